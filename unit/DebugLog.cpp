@@ -1,0 +1,99 @@
+#include "unit/DebugLog.h"
+
+#include "platform/Paths.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace DebugLog {
+
+namespace {
+
+constexpr const char* kLogFileName = "CorvaneDeckLog.txt";
+
+std::atomic<int> g_Mode{kStandardError};
+std::mutex g_PathMutex;
+std::string g_Path;   // empty: the default in the state folder
+
+void Write(const char* text, size_t length)
+{
+    switch (g_Mode.load()) {
+    case kStandardError:
+        std::fwrite(text, 1, length, stderr);
+        break;
+    case kFile: {
+        // Opened and closed per text so each line is on disk at once and the file may be moved away.
+        const std::string path = LogFilePath();
+        FILE* file = std::fopen(path.c_str(), "a");
+        if (!file) {
+            platform::MakeDirs(std::filesystem::path(path).parent_path().string());
+            file = std::fopen(path.c_str(), "a");
+        }
+        if (!file)
+            return;
+        std::fwrite(text, 1, length, file);
+        std::fclose(file);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void SetMode(int mode)
+{
+    g_Mode = mode;
+}
+
+int GetMode()
+{
+    return g_Mode.load();
+}
+
+void Printf(const char* format, ...)
+{
+    if (g_Mode.load() != kStandardError && g_Mode.load() != kFile)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed > 0) {
+        std::vector<char> text(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        Write(text.data(), static_cast<size_t>(needed));
+    }
+    va_end(args);
+}
+
+void Print(const char* text)
+{
+    if (text)
+        Write(text, std::char_traits<char>::length(text));
+}
+
+void Trace(const char*, ...) {}
+void TraceValue(const CoeffValue*) {}
+void TraceRequest(const CoeffValue*) {}
+
+std::string LogFilePath()
+{
+    std::lock_guard<std::mutex> lock(g_PathMutex);
+    return g_Path.empty() ? platform::StateDir() + "/" + kLogFileName : g_Path;
+}
+
+void SetLogFilePath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_PathMutex);
+    g_Path = path;
+}
+
+} // namespace DebugLog
