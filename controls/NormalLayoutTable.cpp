@@ -105,7 +105,8 @@ constexpr LayoutRecord g_NormalLayoutTable[kNormalLayoutCount] = {
     { 90,   4,  17, 119, 165, "cvInputMixTabButton",  1,  0, LAYOUT_W("TabADAT1On.bmp", "TabADAT1Disable.bmp", "2"), Links(179, 47)}, // tab group 2, ADAT 1 (47)
     { 91,   4,  17, 165, 214, "cvInputMixTabButton",  1,  0, LAYOUT_W("TabADAT2On.bmp", "TabADAT2Disable.bmp", "3"), Links(179, 48)}, // tab group 3, ADAT 2 (48)
     { 92, 132, 491,  22, 216, "cvADATTray",           1,  0, LAYOUT_Y, Links(179)}, // cover over channels 3-8 while group 1
-    // Channels 3 to 8 of the input mixer, under the cover.
+    // Channels 3 to 8 of the input mixer, under the cover. The S/PDIF group has two channels, so these
+    // controls repeat the analogue parameters at their S/PDIF places.
     { 93, 160, 181,  64, 192, "cvVSlider2",           92, 0, LAYOUT_F, Links(179, 64, 65, 131, 64, 65, 131, 141, 142, 156, 161, 162, 176)}, // fader, channel 3 of the group
     { 94, 220, 241,  64, 192, "cvVSlider2",           92, 0, LAYOUT_F, Links(179, 65, 64, 131, 65, 64, 131, 142, 141, 156, 162, 161, 176)}, // fader, channel 4 of the group
     { 95, 280, 301,  64, 192, "cvVSlider2",           92, 0, LAYOUT_F, Links(179, 66, 67, 132, 66, 67, 132, 143, 144, 157, 163, 164, 177)}, // fader, channel 5 of the group
