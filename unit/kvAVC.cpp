@@ -109,6 +109,8 @@ int kvAVC::SetValues(CoeffValue* values, uint32_t count)
     }
     if (!values && count > 0)
         return kFailed;
+    for (uint32_t i = 0; i < count; ++i)
+        DebugLog::TraceValue(&values[i]);
     if (g_BlockWriteOK) {
         std::vector<uint8_t> block(kPairBytes * count);
         for (uint32_t i = 0; i < count; ++i) {
@@ -136,6 +138,8 @@ int kvAVC::GetValues(CoeffValue* values, uint32_t count)
         return kFailed;
     if (!values && count > 0)
         return kFailed;
+    for (uint32_t i = 0; i < count; ++i)
+        DebugLog::TraceRequest(&values[i]);
     if (g_QuadletReadOK && count <= kMaxQuadletPairs) {
         int result = kFailed;
         for (uint32_t i = 0; i < count; ++i) {
@@ -144,6 +148,7 @@ int kvAVC::GetValues(CoeffValue* values, uint32_t count)
             if (result != 0)
                 break;
             values[i].value = ReverseBytes(word);
+            DebugLog::TraceValue(&values[i]);
         }
         return result;
     }
