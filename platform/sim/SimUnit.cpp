@@ -17,7 +17,7 @@ using namespace UnitRegisters;
 
 namespace {
 
-constexpr uint32_t kProtocolWord = 0x00000001;
+constexpr uint32_t kProtocolWord = 0x00020001;
 constexpr uint32_t kTestRegisterValue = 0x00C0FFEE;
 constexpr uint32_t kSyncStatusShift = 8;
 constexpr uint32_t kSyncStatusMask = 0xFF00;

@@ -42,9 +42,9 @@ public:
 
 class SimUnit {
 public:
-    static constexpr uint16_t kDefaultSerial = 4711;
+    static constexpr uint16_t kDefaultSerial = 0x0A2F;
     static constexpr uint32_t kDefaultNodeId = 0xFFC1;
-    static constexpr uint32_t kDefaultFirmwareVersion = 0x01030412;   // 1.3.1042
+    static constexpr uint32_t kDefaultFirmwareVersion = 0x01040118;   // 1.4.280
     static constexpr uint64_t kDefaultRestartUs = 2'000'000;
     static constexpr int kAlways = -1;                                 // Script count: every transfer
     static constexpr const char* kFirmwareVersionFile = "firmware-version";

@@ -62,13 +62,13 @@ protected:
 TEST_F(SimUnitTest, DefaultUnitIsAnXLAt44100)
 {
     EXPECT_TRUE(mUnit->IsXL());
-    EXPECT_EQ(mUnit->Guid(), 0x02C0DE0100031267ULL);   // serial 4711, model 3, 0x01, company 0xC0DE
+    EXPECT_EQ(mUnit->Guid(), 0x02C0DE0100030A2FULL);   // serial 2607, model 3, 0x01, company 0xC0DE
     EXPECT_EQ(mUnit->NodeId(), 0xFFC1u);
     EXPECT_EQ(mUnit->RateCode(), 1);
     EXPECT_EQ(mUnit->RateHz(), 44100);
     EXPECT_EQ(Read(110), 0x7u);                        // running, locked, write OK
     EXPECT_EQ(mUnit->Name(), "Deck XL");
-    EXPECT_EQ(mUnit->FirmwareVersion(), 0x01030412u);
+    EXPECT_EQ(mUnit->FirmwareVersion(), 0x01040118u);
 
     SimUnit::Config sl = Config();
     sl.xl = false;
@@ -83,7 +83,7 @@ TEST_F(SimUnitTest, DefaultStateFolderIsNamedAfterTheGuid)
     SimUnit::Config config;
     config.persistent = false;
     SimUnit unit(config);
-    const std::string suffix = "/sim/unit-02c0de0100031267/";
+    const std::string suffix = "/sim/unit-02c0de0100030a2f/";
     ASSERT_GE(unit.StateDir().size(), suffix.size());
     EXPECT_EQ(unit.StateDir().substr(unit.StateDir().size() - suffix.size()), suffix);
 }
@@ -266,8 +266,11 @@ TEST_F(SimUnitTest, BootInformationBlockIsLittleEndianWordsOnTheBus)
     uint8_t block[104] = {};
     ASSERT_EQ(mUnit->ReadBlock(0xFFFF, 0xC8020000, block, sizeof block), kIOReturnSuccess);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 8), "bridgeCo");
+    EXPECT_EQ(block[8], 0x01);         // protocol word 0x00020001
+    EXPECT_EQ(block[10], 0x02);
+    EXPECT_EQ(block[12], 0x00);        // boot-loader word: the firmware runs
     EXPECT_EQ(block[24], 0x13);        // model id: XL
-    const uint8_t version[4] = {0x12, 0x04, 0x03, 0x01};
+    const uint8_t version[4] = {0x18, 0x01, 0x04, 0x01};
     EXPECT_TRUE(std::equal(version, version + 4, block + 52));
     EXPECT_EQ(mUnit->ReadQuadlet(0xFFFF, 0xC8020068, &quadlet), kIOReturnError);   // past the block
     EXPECT_EQ(mUnit->WriteQuadlet(0xFFFF, 0xC8020000, 0), kIOReturnError);         // read-only
