@@ -40,8 +40,7 @@ constexpr uint32_t COEFF_HW_MONITORING = 118;      // all ones on, 0 off
 namespace UnitRegisters {
 
 // The maker's 24-bit IEEE company ID: in AV/C vendor commands and in bits 40-55 of the GUID.
-// A locally administered value, so it can never collide with an assigned one.
-constexpr uint32_t kCompanyID = 0x02C0DE;
+constexpr uint32_t kCompanyID = 0x0C0A7E;
 // Written to COEFF_STANDALONE to take the unit out of standalone mode.
 constexpr uint32_t kStandaloneGuardValue = 0x6A5C;
 

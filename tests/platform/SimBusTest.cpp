@@ -110,7 +110,7 @@ TEST_F(SimBusTest, AVCCommandsReachTheUnit)
     auto unit = mBus.Plug(UnitAt(0xFFC1, 1));
     FWAConnectionRef ref = kNoFWAConnection;
     ASSERT_EQ(mBus.Open(0xFFC1, &ref), kIOReturnSuccess);
-    const uint8_t status[] = {0x01, 0xFF, 0x00, 0x02, 0xC0, 0xDE, 0x03, 0x01, 0, 0, 0, 84, 0, 0, 0, 0};
+    const uint8_t status[] = {0x01, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, 0x01, 0, 0, 0, 84, 0, 0, 0, 0};
     uint8_t response[16] = {};
     uint32_t length = sizeof response;
     EXPECT_EQ(mBus.ExecuteAVC(ref, status, sizeof status, response, &length), kIOReturnSuccess);

@@ -62,7 +62,7 @@ protected:
 TEST_F(SimUnitTest, DefaultUnitIsAnXLAt44100)
 {
     EXPECT_TRUE(mUnit->IsXL());
-    EXPECT_EQ(mUnit->Guid(), 0x02C0DE0100030A2FULL);   // serial 2607, model 3, 0x01, company 0xC0DE
+    EXPECT_EQ(mUnit->Guid(), 0x0C0A7E0100030A2FULL);   // serial 2607, model 3, 0x01, company 0x0A7E
     EXPECT_EQ(mUnit->NodeId(), 0xFFC1u);
     EXPECT_EQ(mUnit->RateCode(), 1);
     EXPECT_EQ(mUnit->RateHz(), 44100);
@@ -74,7 +74,7 @@ TEST_F(SimUnitTest, DefaultUnitIsAnXLAt44100)
     sl.xl = false;
     sl.serial = 7;
     SimUnit slUnit(sl);
-    EXPECT_EQ(slUnit.Guid(), 0x02C0DE0100060007ULL);
+    EXPECT_EQ(slUnit.Guid(), 0x0C0A7E0100060007ULL);
     EXPECT_EQ(slUnit.BootInfoWord(6), 0x14u);
 }
 
@@ -83,7 +83,7 @@ TEST_F(SimUnitTest, DefaultStateFolderIsNamedAfterTheGuid)
     SimUnit::Config config;
     config.persistent = false;
     SimUnit unit(config);
-    const std::string suffix = "/sim/unit-02c0de0100030a2f/";
+    const std::string suffix = "/sim/unit-0c0a7e0100030a2f/";
     ASSERT_GE(unit.StateDir().size(), suffix.size());
     EXPECT_EQ(unit.StateDir().substr(unit.StateDir().size() - suffix.size()), suffix);
 }
@@ -294,7 +294,7 @@ TEST_F(SimUnitTest, BlockListWriteAppliesBigEndianPairs)
 }
 
 std::vector<uint8_t> Frame(uint8_t type, std::initializer_list<std::pair<uint32_t, uint32_t>> pairs,
-                           uint32_t company = 0x02C0DE)
+                           uint32_t company = 0x0C0A7E)
 {
     std::vector<uint8_t> frame = {type, 0xFF, 0x00, static_cast<uint8_t>(company >> 16),
                                   static_cast<uint8_t>(company >> 8), static_cast<uint8_t>(company), 0x03,

@@ -16,7 +16,7 @@ using AVCIOTest = AVCIOFixture;
 // One call of each transfer kind against coefficient 87 (or a frame naming it).
 int Call(AVCIO& io, TransferKind kind)
 {
-    static const uint8_t frame[] = {0x00, 0xFF, 0x00, 0x02, 0xC0, 0xDE, 0x03, 0x01, 0, 0, 0, 87, 0, 0, 0, 1};
+    static const uint8_t frame[] = {0x00, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, 0x01, 0, 0, 0, 87, 0, 0, 0, 1};
     uint32_t value = 0;
     const uint32_t length = 8;
     switch (kind) {
@@ -141,7 +141,7 @@ TEST_F(AVCIOTest, BlockBytesGoUnchanged)
 
 std::vector<uint8_t> ControlFrame(uint32_t pairs)
 {
-    std::vector<uint8_t> frame = {0x00, 0xFF, 0x00, 0x02, 0xC0, 0xDE, 0x03, static_cast<uint8_t>(pairs)};
+    std::vector<uint8_t> frame = {0x00, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, static_cast<uint8_t>(pairs)};
     for (uint32_t i = 0; i < pairs; ++i)
         frame.insert(frame.end(), {0, 0, 0, static_cast<uint8_t>(i), 0, 0, 0, 1});
     return frame;

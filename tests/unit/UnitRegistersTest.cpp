@@ -130,15 +130,15 @@ TEST(UnitRegisters, FirmwareVersionWord)
 
 TEST(UnitRegisters, GuidFieldsAndTest)
 {
-    const uint64_t xl = MakeUnitGuid(42, kModelFieldXL, 0x02C0DE);
-    EXPECT_EQ(xl, 0x02C0DE010003002AULL);
+    const uint64_t xl = MakeUnitGuid(42, kModelFieldXL, 0x0C0A7E);
+    EXPECT_EQ(xl, 0x0C0A7E010003002AULL);
     EXPECT_EQ(GuidSerial(xl), 42);
     EXPECT_EQ(GuidModelField(xl), 3u);
-    EXPECT_TRUE(IsUnitGuid(xl, 0x02C0DE));
-    EXPECT_TRUE(IsUnitGuid(0xFFC0DE010006FFFFULL, 0x02C0DE));   // top byte is not examined
-    EXPECT_FALSE(IsUnitGuid(0x02C0DE010004002AULL, 0x02C0DE));  // model field 4
-    EXPECT_FALSE(IsUnitGuid(0x02C0DE020003002AULL, 0x02C0DE));  // 0x02 in bits 32-39
-    EXPECT_FALSE(IsUnitGuid(0x02C0DF010003002AULL, 0x02C0DE));  // another company
+    EXPECT_TRUE(IsUnitGuid(xl, 0x0C0A7E));
+    EXPECT_TRUE(IsUnitGuid(0xFF0A7E010006FFFFULL, 0x0C0A7E));   // top byte is not examined
+    EXPECT_FALSE(IsUnitGuid(0x0C0A7E010004002AULL, 0x0C0A7E));  // model field 4
+    EXPECT_FALSE(IsUnitGuid(0x0C0A7E020003002AULL, 0x0C0A7E));  // 0x02 in bits 32-39
+    EXPECT_FALSE(IsUnitGuid(0x0C0A7F010003002AULL, 0x0C0A7E));  // another company
 }
 
 TEST(UnitRegisters, ByteOrderHelpers)

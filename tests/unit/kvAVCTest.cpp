@@ -46,7 +46,7 @@ protected:
 // The AV/C frame written out byte by byte, as the unit must see it.
 std::vector<uint8_t> Frame(uint8_t type, const std::vector<CoeffValue>& pairs)
 {
-    std::vector<uint8_t> frame = {type, 0xFF, 0x00, 0x02, 0xC0, 0xDE, 0x03, static_cast<uint8_t>(pairs.size())};
+    std::vector<uint8_t> frame = {type, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, static_cast<uint8_t>(pairs.size())};
     for (const CoeffValue& pair : pairs)
         for (uint32_t word : {pair.id, pair.value})
             frame.insert(frame.end(), {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
@@ -252,7 +252,7 @@ TEST_F(kvAVCTest, SetValuesBytesOnTheBus)
     UseKinds(true, false, false);
     mUnit->ClearTrace();
     ASSERT_EQ(mAVC.SetValues(pairs, 2), 0);
-    EXPECT_EQ(mUnit->Trace()[0].data, (std::vector<uint8_t>{0x00, 0xFF, 0x00, 0x02, 0xC0, 0xDE, 0x03, 0x02,
+    EXPECT_EQ(mUnit->Trace()[0].data, (std::vector<uint8_t>{0x00, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, 0x02,
                                                             0, 0, 0, 87, 0, 0, 0, 1, 0, 0, 0, 84, 1, 2, 3, 4}));
 }
 
