@@ -29,7 +29,7 @@ struct SimTransfer {
     uint64_t timeUs = 0;             // platform::GetClock() when the transfer arrived
 };
 
-// A region of the unit's address space served by another part of the model (the boot loader's
+// A region of the unit's address space served by another piece of the simulation (the boot loader's
 // mailbox). Called with the unit locked; it may call the unit's own accessors.
 class SimAddressSpace {
 public:
