@@ -159,7 +159,13 @@ private:
 
 SimRegistry::SimRegistry() : mCore(std::make_shared<Core>()) {}
 
-SimRegistry::~SimRegistry() = default;
+SimRegistry::~SimRegistry()
+{
+    // Handles may outlive the registry; what they registered must not be called any more.
+    std::lock_guard<std::mutex> lock(mCore->mutex);
+    mCore->matchings.clear();
+    mCore->interests.clear();
+}
 
 RegistryEntry SimRegistry::Publish(const EntrySpec& spec)
 {
