@@ -1,5 +1,7 @@
 #include "platform/sim/SimWorld.h"
 
+#include "unit/UnitRegisters.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -12,32 +14,16 @@ constexpr const char* kScenarioVariable = "CORVANE_SIM";
 constexpr const char* kManufacturerName = "Orvalen";
 constexpr const char* kProductXL = "DeckXL";
 constexpr const char* kProductSL = "DeckSL";
-constexpr uint32_t kModelXL = 3;
-constexpr uint32_t kModelSL = 6;
-constexpr uint32_t kGUIDFixedByte = 0x01;
 // The host's own FireWire controller: its GUID is not a unit's.
 constexpr int64_t kControllerGUID = 0x0011D1FFFE00A1B2;
 constexpr uint32_t kFirstUnitNode = 0xFFC1;   // physical id 0 is the host
 constexpr const char* kUIDPrefix = "firewire-audio:";
-constexpr double kUnitRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
 // The entries between a unit's FireWire device and its audio engine, from the device down.
 constexpr const char* kChainClasses[] = {"FireWireDevice", "FireWireUnit", "AVCUnit", "FireWireAudioDriver",
                                          "FireWireAudioDevice"};
 
-// Rates of one band share a clock family; moving between bands restarts the unit.
-int RateBand(int hz)
-{
-    return hz <= 48000 ? 1 : hz <= 96000 ? 2 : 3;
-}
-
 } // namespace
-
-uint64_t MakeUnitGUID(uint32_t companyId, bool xl, uint16_t serial)
-{
-    return (static_cast<uint64_t>(companyId & 0xFFFFFF) << 40) | (static_cast<uint64_t>(kGUIDFixedByte) << 32) |
-           (static_cast<uint64_t>(xl ? kModelXL : kModelSL) << 16) | serial;
-}
 
 std::string GUIDDecimal(uint64_t guid)
 {
@@ -46,7 +32,7 @@ std::string GUIDDecimal(uint64_t guid)
     return std::string(text, result.ptr);
 }
 
-SimWorld::SimWorld(const SimScenario& scenario)
+SimWorld::SimWorld(const SimScenario& scenario, SimBus& bus, bool persistent) : mBus(bus)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     SimRegistry::EntrySpec controller;
@@ -56,14 +42,22 @@ SimWorld::SimWorld(const SimScenario& scenario)
 
     uint32_t nextNode = kFirstUnitNode;
     for (const SimScenario::Unit& spec : scenario.units) {
-        WorldUnit& unit = mUnits.emplace_back();
-        unit.spec = spec;
-        unit.guid = MakeUnitGUID(kSimCompanyID, spec.xl, spec.serial);
-        unit.nodeId = spec.nodeId ? spec.nodeId : nextNode++;
-        unit.rate = spec.rate;
+        SimUnit::Config config;
+        config.serial = spec.serial;
+        config.xl = spec.xl;
+        config.nodeId = spec.nodeId ? spec.nodeId : nextNode++;
+        config.rateCode = UnitRegisters::RateToCode(spec.rate);
+        if (spec.firmware)
+            config.firmwareVersion = spec.firmware;
+        config.name = spec.name;
+        config.persistent = persistent;
+        mUnits.emplace_back().unit = std::make_shared<SimUnit>(config);
     }
-    for (WorldUnit& unit : mUnits)
-        Publish(unit);
+    for (size_t i = 0; i < mUnits.size(); ++i) {
+        mUnits[i].unit->onRestart = [this, i](SimUnit&) { Republish(i); };
+        mBus.Plug(mUnits[i].unit);
+        Publish(mUnits[i]);
+    }
     for (const SimScenario::Device& spec : scenario.devices) {
         SimAudio::DeviceSpec device;
         device.name = spec.name;
@@ -74,21 +68,31 @@ SimWorld::SimWorld(const SimScenario& scenario)
     }
 }
 
-SimWorld::~SimWorld() = default;
+SimWorld::~SimWorld()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    for (WorldUnit& unit : mUnits) {
+        unit.unit->onRestart = nullptr;
+        if (unit.plugged)
+            mBus.Unplug(*unit.unit);
+    }
+}
 
 SimWorld& SimWorld::Default()
 {
-    static SimWorld world([] {
-        SimScenario scenario = SimScenario::BuiltIn();
-        if (const char* path = std::getenv(kScenarioVariable); path && *path) {
-            std::string error;
-            if (SimScenario::Load(path, &scenario, &error) != 0) {
-                std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kScenarioVariable, error.c_str());
-                scenario = SimScenario::BuiltIn();
+    static SimWorld world(
+        [] {
+            SimScenario scenario = SimScenario::BuiltIn();
+            if (const char* path = std::getenv(kScenarioVariable); path && *path) {
+                std::string error;
+                if (SimScenario::Load(path, &scenario, &error) != 0) {
+                    std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kScenarioVariable, error.c_str());
+                    scenario = SimScenario::BuiltIn();
+                }
             }
-        }
-        return scenario;
-    }());
+            return scenario;
+        }(),
+        DefaultBus(), true);
     return world;
 }
 
@@ -103,22 +107,25 @@ const SimWorld::WorldUnit& SimWorld::At(size_t unit) const
     return mUnits.at(unit);
 }
 
-uint64_t SimWorld::UnitGUID(size_t unit) const
+std::shared_ptr<SimUnit> SimWorld::Unit(size_t unit) const
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return At(unit).guid;
+    return At(unit).unit;
+}
+
+uint64_t SimWorld::UnitGUID(size_t unit) const
+{
+    return Unit(unit)->Guid();
 }
 
 uint32_t SimWorld::UnitNodeId(size_t unit) const
 {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return At(unit).nodeId;
+    return Unit(unit)->NodeId();
 }
 
 int SimWorld::UnitRate(size_t unit) const
 {
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return At(unit).rate;
+    return Unit(unit)->RateHz();
 }
 
 bool SimWorld::IsPlugged(size_t unit) const
@@ -153,62 +160,67 @@ std::vector<AudioDeviceID> SimWorld::OtherAudioDevices() const
     return mOthers;
 }
 
-void SimWorld::Publish(WorldUnit& unit)
+void SimWorld::Publish(WorldUnit& world)
 {
-    unit.chain.clear();
+    const SimUnit& unit = *world.unit;
+    world.chain.clear();
     RegistryEntry parent = mController;
     for (const char* className : kChainClasses) {
         SimRegistry::EntrySpec spec;
         spec.className = className;
         spec.parent = parent;
-        if (unit.chain.empty()) {
-            spec.numbers.emplace_back(kGUIDKey, static_cast<int64_t>(unit.guid));
-            spec.numbers.emplace_back(kNodeIDKey, static_cast<int64_t>(unit.nodeId));
+        if (world.chain.empty()) {
+            spec.numbers.emplace_back(kGUIDKey, static_cast<int64_t>(unit.Guid()));
+            spec.numbers.emplace_back(kNodeIDKey, static_cast<int64_t>(unit.NodeId()));
         }
         parent = mRegistry.Publish(spec);
-        unit.chain.push_back(parent);
+        world.chain.push_back(parent);
     }
     SimRegistry::EntrySpec engine;
     engine.className = kFireWireAudioEngineClass;
     engine.parent = parent;
     engine.text.emplace_back(kManufacturerNameKey, kManufacturerName);
-    engine.text.emplace_back(kProductNameKey, unit.spec.xl ? kProductXL : kProductSL);
-    unit.chain.push_back(mRegistry.Publish(engine));
+    engine.text.emplace_back(kProductNameKey, unit.IsXL() ? kProductXL : kProductSL);
+    world.chain.push_back(mRegistry.Publish(engine));
 
     SimAudio::DeviceSpec device;
-    device.name = unit.spec.xl ? "Corvane Deck XL" : "Corvane Deck SL";
-    device.uid = kUIDPrefix + GUIDDecimal(unit.guid);
-    device.rate = unit.rate;
-    device.rates.assign(std::begin(kUnitRates), std::end(kUnitRates));
-    unit.audioDevice = mAudio.AddDevice(device);
-    const size_t index = static_cast<size_t>(&unit - mUnits.data());
-    mAudio.SetRateHandler(unit.audioDevice, [this, index](double hz) { return SetRateFromDriver(index, hz); });
-    unit.plugged = true;
+    device.name = unit.IsXL() ? "Corvane Deck XL" : "Corvane Deck SL";
+    device.uid = kUIDPrefix + GUIDDecimal(unit.Guid());
+    device.rate = unit.RateHz();
+    device.rates.assign(UnitRegisters::kSampleRates.begin(), UnitRegisters::kSampleRates.end());
+    world.audioDevice = mAudio.AddDevice(device);
+    const size_t index = static_cast<size_t>(&world - mUnits.data());
+    mAudio.SetRateHandler(world.audioDevice, [this, index](double hz) { return SetRateFromDriver(index, hz); });
+    world.plugged = true;
 }
 
-void SimWorld::Withdraw(WorldUnit& unit, bool keepEntries)
+void SimWorld::Withdraw(WorldUnit& world, bool keepEntries)
 {
-    mAudio.RemoveDevice(unit.audioDevice);
-    unit.audioDevice = 0;
-    if (!keepEntries && !unit.chain.empty())
-        mRegistry.Terminate(unit.chain.front());
-    unit.plugged = false;
+    mAudio.RemoveDevice(world.audioDevice);
+    world.audioDevice = 0;
+    if (!keepEntries && !world.chain.empty())
+        mRegistry.Terminate(world.chain.front());
+    world.plugged = false;
 }
 
 void SimWorld::Unplug(size_t unit)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     WorldUnit& found = mUnits.at(unit);
-    if (found.plugged)
-        Withdraw(found, false);
+    if (!found.plugged)
+        return;
+    mBus.Unplug(*found.unit);
+    Withdraw(found, false);
 }
 
 void SimWorld::Replug(size_t unit)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     WorldUnit& found = mUnits.at(unit);
-    if (!found.plugged)
-        Publish(found);
+    if (found.plugged)
+        return;
+    mBus.Plug(found.unit);
+    Publish(found);
 }
 
 void SimWorld::Republish(size_t unit, bool newFirst)
@@ -228,21 +240,24 @@ void SimWorld::Republish(size_t unit, bool newFirst)
 
 void SimWorld::ChangeUnitRate(size_t unit, int hz)
 {
+    const std::shared_ptr<SimUnit> found = Unit(unit);
+    const int code = UnitRegisters::RateToCode(hz);
+    const bool restart = UnitRegisters::RateBand(code) != UnitRegisters::RateBand(found->RateCode());
+    found->SetCoefficient(COEFF_SAMPLE_RATE, static_cast<uint32_t>(code));
+    if (restart) {
+        found->Restart();
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    WorldUnit& found = mUnits.at(unit);
-    const bool restart = RateBand(hz) != RateBand(found.rate);
-    found.rate = hz;
-    if (restart)
-        Republish(unit);
-    else if (found.plugged)
-        mAudio.ChangeRate(found.audioDevice, hz);
+    if (mUnits.at(unit).plugged)
+        mAudio.ChangeRate(mUnits.at(unit).audioDevice, hz);
 }
 
 AudioStatus SimWorld::SetRateFromDriver(size_t unit, double hz)
 {
     // The driver moves the unit along with it, without a restart.
-    std::lock_guard<std::recursive_mutex> lock(mMutex);
-    mUnits.at(unit).rate = static_cast<int>(hz);
+    Unit(unit)->SetCoefficient(COEFF_SAMPLE_RATE,
+                               static_cast<uint32_t>(UnitRegisters::RateToCode(static_cast<int>(hz))));
     return kAudioStatusOK;
 }
 

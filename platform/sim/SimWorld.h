@@ -4,8 +4,10 @@
 #include "platform/AudioDevices.h"
 #include "platform/DeviceRegistry.h"
 #include "platform/sim/SimAudio.h"
+#include "platform/sim/SimBus.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimScenario.h"
+#include "platform/sim/SimUnit.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,30 +17,29 @@
 
 namespace platform::sim {
 
-// The maker's 24-bit IEEE company ID, as the units carry it in their GUIDs.
-constexpr uint32_t kSimCompanyID = 0x0A1B2C;
-
-// A unit GUID as the hardware makes it.
-uint64_t MakeUnitGUID(uint32_t companyId, bool xl, uint16_t serial);
 // The text of a GUID in the unit's audio device UID: signed decimal.
 std::string GUIDDecimal(uint64_t guid);
 
 class SimWorld {
 public:
-    explicit SimWorld(const SimScenario& scenario);
+    // Puts the scenario's units on `bus` (they leave it with the world). `persistent`: whether the
+    // units keep their non-volatile state in the state folder (tests say no).
+    SimWorld(const SimScenario& scenario, SimBus& bus, bool persistent);
     ~SimWorld();
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
-    // The process's default world, made at first use from the file named by CORVANE_SIM, else the
-    // built-in scenario. A file that cannot be used is reported on standard error once and the
-    // built-in scenario is used instead.
+    // The process's default world on the default bus, made at first use from the file named by
+    // CORVANE_SIM, else the built-in scenario. A file that cannot be used is reported on standard
+    // error once and the built-in scenario is used instead.
     static SimWorld& Default();
 
     SimRegistry& Registry() { return mRegistry; }
     SimAudio& Audio() { return mAudio; }
 
     size_t UnitCount() const;
+    // The unit itself, on the bus while plugged.
+    std::shared_ptr<SimUnit> Unit(size_t unit) const;
     uint64_t UnitGUID(size_t unit) const;
     uint32_t UnitNodeId(size_t unit) const;
     int UnitRate(size_t unit) const;
@@ -58,16 +59,13 @@ public:
     // What a restart does: the unit's entries are published again under new ones. With `newFirst`
     // the new entries appear before the old ones are terminated, as when the registry is slow.
     void Republish(size_t unit, bool newFirst = false);
-    // A change of the unit's rate from the unit's side; the audio device follows. A change of rate
-    // band restarts the unit.
+    // A change of the unit's rate from the unit's side, as a write of its rate coefficient does;
+    // the audio device follows. A change of rate band restarts the unit.
     void ChangeUnitRate(size_t unit, int hz);
 
 private:
     struct WorldUnit {
-        SimScenario::Unit spec;
-        uint64_t guid = 0;
-        uint32_t nodeId = 0;
-        int rate = 44100;
+        std::shared_ptr<SimUnit> unit;
         bool plugged = false;
         std::vector<RegistryEntry> chain;   // the device entry first, the engine last
         AudioDeviceID audioDevice = 0;
@@ -78,6 +76,7 @@ private:
     AudioStatus SetRateFromDriver(size_t unit, double hz);
     const WorldUnit& At(size_t unit) const;
 
+    SimBus& mBus;
     SimRegistry mRegistry;
     SimAudio mAudio;
     mutable std::recursive_mutex mMutex;

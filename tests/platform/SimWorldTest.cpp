@@ -42,6 +42,7 @@ protected:
 
     ManualPoster mMain;
     MainThreadPoster* mPreviousPoster;
+    SimBus mBus;
 };
 
 SimScenario TwoUnits()
@@ -55,7 +56,7 @@ SimScenario TwoUnits()
 
 TEST_F(SimWorldTest, EachUnitsEngineHasTheDeviceWithGUIDAndNodeIdAsItsFifthAncestor)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     SimRegistry& registry = world.Registry();
     auto arrivals = registry.AddMatchingNotification(EngineMatch(), [](MatchingNotification&) {});
     const std::vector<RegistryEntry> engines = Drain(*arrivals);
@@ -65,8 +66,8 @@ TEST_F(SimWorldTest, EachUnitsEngineHasTheDeviceWithGUIDAndNodeIdAsItsFifthAnces
         uint64_t guid;
         int64_t node;
     };
-    // GUIDs written out by hand: company 0x0A1B2C, 0x01, model field, serial.
-    const Expected expected[] = {{0x0A1B2C0100030C23, 0xFFC1}, {0x0A1B2C01000608A2, 0xFFC5}};
+    // GUIDs written out by hand: company 0x02C0DE, 0x01, model field, serial.
+    const Expected expected[] = {{0x02C0DE0100030C23, 0xFFC1}, {0x02C0DE01000608A2, 0xFFC5}};
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(engines[i], world.EngineEntry(i));
         const RegistryEntry device = Ancestor(registry, engines[i], 5);
@@ -87,7 +88,7 @@ TEST_F(SimWorldTest, EachUnitsEngineHasTheDeviceWithGUIDAndNodeIdAsItsFifthAnces
 
 TEST_F(SimWorldTest, UnitAudioDevicesCarryTheGUIDInDecimalAndFollowTheUnit)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     SimAudio& audio = world.Audio();
     std::vector<AudioDeviceID> devices;
     ASSERT_EQ(audio.GetDeviceList(&devices), kAudioStatusOK);
@@ -96,9 +97,9 @@ TEST_F(SimWorldTest, UnitAudioDevicesCarryTheGUIDInDecimalAndFollowTheUnit)
 
     std::string uid;
     ASSERT_EQ(audio.GetUID(world.AudioDevice(0), &uid), kAudioStatusOK);
-    EXPECT_NE(uid.find("728224147557256227"), std::string::npos) << uid;
+    EXPECT_NE(uid.find("198402479480835107"), std::string::npos) << uid;
     ASSERT_EQ(audio.GetUID(world.AudioDevice(1), &uid), kAudioStatusOK);
-    EXPECT_NE(uid.find("728224147557451938"), std::string::npos) << uid;
+    EXPECT_NE(uid.find("198402479481030818"), std::string::npos) << uid;
 
     double hz = 0;
     ASSERT_EQ(audio.GetNominalSampleRate(world.AudioDevice(1), &hz), kAudioStatusOK);
@@ -116,7 +117,7 @@ TEST_F(SimWorldTest, UnitAudioDevicesCarryTheGUIDInDecimalAndFollowTheUnit)
 
 TEST_F(SimWorldTest, UnplugTerminatesTheDeviceAndReplugPublishesNewEntries)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     SimRegistry& registry = world.Registry();
     std::vector<RegistryEntry> arrived;
     std::unique_ptr<MatchingNotification> arrivals =
@@ -154,7 +155,7 @@ TEST_F(SimWorldTest, UnplugTerminatesTheDeviceAndReplugPublishesNewEntries)
 
 TEST_F(SimWorldTest, AnUndrainedIteratorGetsNoFurtherCallbacks)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     int calls = 0;
     auto arrivals = world.Registry().AddMatchingNotification(EngineMatch(), [&](MatchingNotification&) { ++calls; });
     world.Unplug(0);
@@ -176,7 +177,7 @@ TEST_F(SimWorldTest, RepublishOrdersNewAndOldAsAsked)
 {
     for (bool newFirst : {false, true}) {
         SCOPED_TRACE(newFirst);
-        SimWorld world(TwoUnits());
+        SimWorld world(TwoUnits(), mBus, false);
         SimRegistry& registry = world.Registry();
         std::vector<std::string> events;
         auto arrivals = registry.AddMatchingNotification(EngineMatch(), [&](MatchingNotification& it) {
@@ -194,13 +195,13 @@ TEST_F(SimWorldTest, RepublishOrdersNewAndOldAsAsked)
             newFirst ? std::vector<std::string>{"arrived", "terminated"} : std::vector<std::string>{"terminated", "arrived"};
         EXPECT_EQ(events, expected);
         EXPECT_NE(world.DeviceEntry(1), old);
-        EXPECT_EQ(world.UnitGUID(1), 0x0A1B2C01000608A2u);
+        EXPECT_EQ(world.UnitGUID(1), 0x02C0DE01000608A2u);
     }
 }
 
 TEST_F(SimWorldTest, ABandChangeRestartsTheUnitUnderNewEntries)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     const RegistryEntry device = world.DeviceEntry(0);
     const AudioDeviceID audioDevice = world.AudioDevice(0);
     world.ChangeUnitRate(0, 48000);
@@ -215,7 +216,7 @@ TEST_F(SimWorldTest, ABandChangeRestartsTheUnitUnderNewEntries)
 
 TEST_F(SimWorldTest, InterestInATerminatedEntryGetsTheTerminationAtOnce)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     const RegistryEntry device = world.DeviceEntry(0);
     world.Unplug(0);
     mMain.Pump();
@@ -233,7 +234,7 @@ TEST_F(SimWorldTest, NoCallbackRunsAfterItsNotificationOrTheWorldIsGone)
     int calls = 0;
     std::unique_ptr<InterestNotification> again;   // outlives the world
     {
-        SimWorld world(TwoUnits());
+        SimWorld world(TwoUnits(), mBus, false);
         auto interest = world.Registry().AddInterestNotification(world.DeviceEntry(0),
                                                                  [&](RegistryEntry, uint32_t) { ++calls; });
         world.Registry().SendMessage(world.DeviceEntry(0), kMessageServiceWasClosed);
@@ -249,9 +250,33 @@ TEST_F(SimWorldTest, NoCallbackRunsAfterItsNotificationOrTheWorldIsGone)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(SimWorldTest, UnitsAreOnTheBusWhilePluggedAndARestartRepublishesThem)
+{
+    SimWorld world(TwoUnits(), mBus, false);
+    EXPECT_EQ(mBus.UnitAtNode(0xFFC5), world.Unit(1));
+    world.Unplug(1);
+    EXPECT_EQ(mBus.UnitAtNode(0xFFC5), nullptr);
+    world.Replug(1);
+    EXPECT_EQ(mBus.UnitAtNode(0xFFC5), world.Unit(1));
+
+    const RegistryEntry device = world.DeviceEntry(0);
+    world.Unit(0)->Restart();
+    EXPECT_NE(world.DeviceEntry(0), device);
+    EXPECT_FALSE(world.Registry().IsLive(device));
+}
+
+TEST_F(SimWorldTest, TheWorldTakesItsUnitsOffTheBusWhenItGoes)
+{
+    {
+        SimWorld world(TwoUnits(), mBus, false);
+        EXPECT_EQ(mBus.Units().size(), 2u);
+    }
+    EXPECT_TRUE(mBus.Units().empty());
+}
+
 TEST_F(SimWorldTest, ScopedWorldInstallsItsRegistryAndAudioDevices)
 {
-    SimWorld world(TwoUnits());
+    SimWorld world(TwoUnits(), mBus, false);
     {
         ScopedSimWorld installed(world);
         EXPECT_EQ(&GetDeviceRegistry(), &world.Registry());
