@@ -61,6 +61,13 @@ void SimAudio::SetRateHandler(AudioDeviceID device, RateHandler handler)
         found->rateHandler = std::move(handler);
 }
 
+void SimAudio::SetRateSource(AudioDeviceID device, std::function<double()> source)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->rateSource = std::move(source);
+}
+
 void SimAudio::FailDeviceList(AudioStatus status)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -154,10 +161,15 @@ AudioStatus SimAudio::GetUID(AudioDeviceID device, std::string* uid)
 
 AudioStatus SimAudio::GetNominalSampleRate(AudioDeviceID device, double* hz)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     Device* found = Find(device);
     if (!found)
         return kAudioErrorNoSuchDevice;
+    if (const std::function<double()> source = found->rateSource) {
+        lock.unlock();
+        *hz = source();
+        return kAudioStatusOK;
+    }
     *hz = found->spec.rate;
     return kAudioStatusOK;
 }

@@ -39,6 +39,9 @@ public:
     void ChangeRate(AudioDeviceID device, double hz);
     void ChangeRunning(AudioDeviceID device, uint32_t running);
     void SetRateHandler(AudioDeviceID device, RateHandler handler);
+    // Where the device's nominal rate is read from when it follows something else (a unit's clock);
+    // called without the devices locked.
+    void SetRateSource(AudioDeviceID device, std::function<double()> source);
 
     // Faults; kAudioStatusOK clears them.
     void FailDeviceList(AudioStatus status);
@@ -75,6 +78,7 @@ private:
     struct Device {
         DeviceSpec spec;
         RateHandler rateHandler;
+        std::function<double()> rateSource;
         AudioStatus nameFault = kAudioStatusOK;
         AudioStatus setRateFault = kAudioStatusOK;
         std::map<AudioPropertyCode, AudioStatus> addListenerFaults;

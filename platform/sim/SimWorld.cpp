@@ -191,6 +191,7 @@ void SimWorld::Publish(WorldUnit& world)
     world.audioDevice = mAudio.AddDevice(device);
     const size_t index = static_cast<size_t>(&world - mUnits.data());
     mAudio.SetRateHandler(world.audioDevice, [this, index](double hz) { return SetRateFromDriver(index, hz); });
+    mAudio.SetRateSource(world.audioDevice, [unit = world.unit] { return static_cast<double>(unit->RateHz()); });
     world.plugged = true;
 }
 

@@ -1,6 +1,8 @@
 #include "unit/AudioDriver.h"
 
 #include "platform/sim/SimAudio.h"
+#include "platform/sim/SimWorld.h"
+#include "unit/UnitRegisters.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,28 @@ TEST_F(AudioDriverTest, DestructionRemovesEveryListenerItAdded)
     }
     EXPECT_EQ(mAudio.HardwareListenerCount(), 0u);
     EXPECT_EQ(mAudio.DeviceListenerCount(), 0u);
+}
+
+TEST(AudioDriverWorldTest, TheUnitsDeviceIsFoundByItsGUIDAndItsRateIsTheUnits)
+{
+    sim::SimBus bus;
+    sim::SimScenario scenario;
+    scenario.units.push_back({false, 2210, 48000, 0, 0, ""});
+    scenario.devices.push_back({"Built-in Output", "BuiltInOutput", 44100.0, 0});
+    sim::SimWorld world(scenario, bus, false);
+    sim::ScopedSimWorld installed(world);
+    world.Audio().Flush();
+
+    AudioDriver driver;
+    ASSERT_TRUE(driver.Open(0x02C0DE01000608A2));
+    EXPECT_EQ(driver.GetSampleRate(), 48000);
+    EXPECT_EQ(driver.SetSampleRate(44100), 0);
+    EXPECT_EQ(world.Unit(0)->RateCode(), 1);
+    // A write of the unit's rate coefficient within the band moves the device along.
+    world.Unit(0)->SetCoefficient(COEFF_SAMPLE_RATE, 2);
+    EXPECT_EQ(driver.GetSampleRate(), 48000);
+    // The built-in card takes 22050 Hz, the unit does not.
+    EXPECT_EQ(driver.SetSampleRate(22050), AudioDriver::kSetRateUnsupported);
 }
 
 // Rescans and updates run on the notification thread while the main thread reads; every copy the
