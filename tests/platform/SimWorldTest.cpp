@@ -66,8 +66,8 @@ TEST_F(SimWorldTest, EachUnitsEngineHasTheDeviceWithGUIDAndNodeIdAsItsFifthAnces
         uint64_t guid;
         int64_t node;
     };
-    // GUIDs written out by hand: company 0x02C0DE, 0x01, model field, serial.
-    const Expected expected[] = {{0x02C0DE0100030C23, 0xFFC1}, {0x02C0DE01000608A2, 0xFFC5}};
+    // GUIDs written out by hand: company 0x0C0A7E, 0x01, model field, serial.
+    const Expected expected[] = {{0x0C0A7E0100030C23, 0xFFC1}, {0x0C0A7E01000608A2, 0xFFC5}};
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(engines[i], world.EngineEntry(i));
         const RegistryEntry device = Ancestor(registry, engines[i], 5);
@@ -97,9 +97,9 @@ TEST_F(SimWorldTest, UnitAudioDevicesCarryTheGUIDInDecimalAndFollowTheUnit)
 
     std::string uid;
     ASSERT_EQ(audio.GetUID(world.AudioDevice(0), &uid), kAudioStatusOK);
-    EXPECT_NE(uid.find("198402479480835107"), std::string::npos) << uid;
+    EXPECT_NE(uid.find("867644420982508579"), std::string::npos) << uid;
     ASSERT_EQ(audio.GetUID(world.AudioDevice(1), &uid), kAudioStatusOK);
-    EXPECT_NE(uid.find("198402479481030818"), std::string::npos) << uid;
+    EXPECT_NE(uid.find("867644420982704290"), std::string::npos) << uid;
 
     double hz = 0;
     ASSERT_EQ(audio.GetNominalSampleRate(world.AudioDevice(1), &hz), kAudioStatusOK);
@@ -195,7 +195,7 @@ TEST_F(SimWorldTest, RepublishOrdersNewAndOldAsAsked)
             newFirst ? std::vector<std::string>{"arrived", "terminated"} : std::vector<std::string>{"terminated", "arrived"};
         EXPECT_EQ(events, expected);
         EXPECT_NE(world.DeviceEntry(1), old);
-        EXPECT_EQ(world.UnitGUID(1), 0x02C0DE01000608A2u);
+        EXPECT_EQ(world.UnitGUID(1), 0x0C0A7E01000608A2u);
     }
 }
 

@@ -302,7 +302,7 @@ TEST(AudioDriverWorldTest, TheUnitsDeviceIsFoundByItsGUIDAndItsRateIsTheUnits)
     world.Audio().Flush();
 
     AudioDriver driver;
-    ASSERT_TRUE(driver.Open(0x02C0DE01000608A2));
+    ASSERT_TRUE(driver.Open(0x0C0A7E01000608A2));
     EXPECT_EQ(driver.GetSampleRate(), 48000);
     EXPECT_EQ(driver.SetSampleRate(44100), 0);
     EXPECT_EQ(world.Unit(0)->RateCode(), 1);

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// GUIDs written out by hand: company 0x02C0DE, 0x01, model field, serial.
-constexpr uint64_t kXLGUID = 0x02C0DE0100030C23;   // serial 3107, low 32 bits 199715
-constexpr uint64_t kSLGUID = 0x02C0DE01000608A2;   // serial 2210, low 32 bits 395426
+// GUIDs written out by hand: company 0x0C0A7E, 0x01, model field, serial.
+constexpr uint64_t kXLGUID = 0x0C0A7E0100030C23;   // serial 3107, low 32 bits 199715
+constexpr uint64_t kSLGUID = 0x0C0A7E01000608A2;   // serial 2210, low 32 bits 395426
 
 class RecordingListener final : public DeviceList::Listener {
 public:
@@ -140,15 +140,15 @@ TEST(DeviceListGUIDTest, OnlyThisMakersTwoModelsPass)
         bool xl;
     };
     const Case cases[] = {
-        {0x02C0DE0100030C23, true, true},     // XL
-        {0x02C0DE0100060001, true, false},    // SL
-        {0x02C0DE0100030000, true, true},     // serial 0
-        {0xFFC0DE0100060001, true, false},    // the company's top byte is not looked at
-        {0x02C0DE0100040001, false, false},   // model field 4
-        {0x02C0DE0100000001, false, false},   // model field 0
-        {0x02C0DE0110030001, false, false},   // model field 0x1003
-        {0x02C0DE0200030001, false, true},    // 0x02 in bits 32-39
-        {0x02C0DE0000030001, false, true},    // 0x00 in bits 32-39
+        {0x0C0A7E0100030C23, true, true},     // XL
+        {0x0C0A7E0100060001, true, false},    // SL
+        {0x0C0A7E0100030000, true, true},     // serial 0
+        {0xFF0A7E0100060001, true, false},    // the company's top byte is not looked at
+        {0x0C0A7E0100040001, false, false},   // model field 4
+        {0x0C0A7E0100000001, false, false},   // model field 0
+        {0x0C0A7E0110030001, false, false},   // model field 0x1003
+        {0x0C0A7E0200030001, false, true},    // 0x02 in bits 32-39
+        {0x0C0A7E0000030001, false, true},    // 0x00 in bits 32-39
         {0x02C0DF0100030001, false, true},    // another company
         {0x0200DE0100030001, false, true},    // another company, middle byte
         {0xFFFFFFFFFFFFFFFF, false, false},
@@ -169,7 +169,7 @@ TEST_F(DeviceListTest, UnitsPresentAtTheStartAreListedBeforeTheConstructorReturn
     EXPECT_EQ(list.GetGUID(0), kXLGUID);
     EXPECT_EQ(list.GetGUID(1), kSLGUID);
     EXPECT_EQ(mListener.events,
-              (std::vector<std::string>{"added 02C0DE0100030C23", "added 02C0DE01000608A2"}));
+              (std::vector<std::string>{"added 0C0A7E0100030C23", "added 0C0A7E01000608A2"}));
     EXPECT_NE(list.GetMixer(0), nullptr);
     EXPECT_EQ(list.GetMixerByGUID(kSLGUID), list.GetMixer(1));
     EXPECT_TRUE(list.IsModelXL(kXLGUID));
@@ -194,9 +194,9 @@ TEST_F(DeviceListTest, LookupsOutsideTheListAnswerTheirDefaults)
     EXPECT_EQ(list.GetGUID(2), 0xFFFFFFFFFFFFFFFFu);
     EXPECT_EQ(list.GetGUID(-1), 0xFFFFFFFFFFFFFFFFu);
     EXPECT_EQ(list.GetMixer(2), nullptr);
-    EXPECT_EQ(list.GetMixerByGUID(0x02C0DE0100030001), nullptr);
-    EXPECT_TRUE(list.IsModelXL(0x02C0DE0100060001));   // an SL GUID, but no unit has it
-    EXPECT_EQ(list.OpenAVC(0x02C0DE0100030001), nullptr);
+    EXPECT_EQ(list.GetMixerByGUID(0x0C0A7E0100030001), nullptr);
+    EXPECT_TRUE(list.IsModelXL(0x0C0A7E0100060001));   // an SL GUID, but no unit has it
+    EXPECT_EQ(list.OpenAVC(0x0C0A7E0100030001), nullptr);
 }
 
 TEST_F(DeviceListTest, RemovingUnitZeroMakesTheNextUnitNumberZero)
@@ -210,7 +210,7 @@ TEST_F(DeviceListTest, RemovingUnitZeroMakesTheNextUnitNumberZero)
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetGUID(0), kSLGUID);
     EXPECT_EQ(list.GetMixerByGUID(kXLGUID), nullptr);
-    EXPECT_EQ(mListener.events.back(), "removed 02C0DE0100030C23");
+    EXPECT_EQ(mListener.events.back(), "removed 0C0A7E0100030C23");
     EXPECT_EQ(mBus.OpenConnections(), connections - 1);
     EXPECT_EQ(mWorld.Registry().InterestCount(removed), 0u);
     const std::string log = TakeLog();
@@ -222,7 +222,7 @@ TEST_F(DeviceListTest, RemovingUnitZeroMakesTheNextUnitNumberZero)
     mMain.Pump();
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetGUID(1), kXLGUID);
-    EXPECT_EQ(mListener.events.back(), "added 02C0DE0100030C23");
+    EXPECT_EQ(mListener.events.back(), "added 0C0A7E0100030C23");
 }
 
 TEST_F(DeviceListTest, AUnitBackUnderANewEntryIsRemovedThenAddedAtTheEnd)
@@ -240,7 +240,7 @@ TEST_F(DeviceListTest, AUnitBackUnderANewEntryIsRemovedThenAddedAtTheEnd)
     EXPECT_EQ(list.GetGUID(0), kSLGUID);
     EXPECT_EQ(list.GetGUID(1), kXLGUID);
     EXPECT_EQ(mListener.events,
-              (std::vector<std::string>{"removed 02C0DE0100030C23", "added 02C0DE0100030C23"}));
+              (std::vector<std::string>{"removed 0C0A7E0100030C23", "added 0C0A7E0100030C23"}));
     EXPECT_EQ(mBus.OpenConnections(), connections);   // the old connection closed, a new one opened
     EXPECT_NE(list.OpenAVC(kXLGUID), nullptr);
     const std::string log = TakeLog();
@@ -262,7 +262,7 @@ TEST_F(DeviceListTest, AnEngineReportedAgainIsSkippedAndTheRestOfTheReportIsHand
     EXPECT_EQ(mMain.Pump(), 1u);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetGUID(1), kSLGUID);
-    EXPECT_EQ(mListener.events, std::vector<std::string>{"added 02C0DE01000608A2"});
+    EXPECT_EQ(mListener.events, std::vector<std::string>{"added 0C0A7E01000608A2"});
     const std::string log = TakeLog();
     EXPECT_TRUE(Has(log, "DeviceAdded()... " + Entry(mWorld.DeviceEntry(0)) + " already present\n"));
 }
@@ -278,21 +278,21 @@ TEST_F(DeviceListTest, EnginesWithoutAUsableDeviceAreSkipped)
     RegistryEntry modelFour = 0;
     RegistryEntry tagTwo = 0;
     PublishChain(std::nullopt, 0xFFC7, &noGUID);
-    PublishChain(0x02C0DE0100030007, std::nullopt, &noNode);
-    PublishChain(0x02C0DE0100030008, 0, &nodeZero);
-    PublishChain(0x02C0DE0100040009, 0xFFC8, &modelFour);
-    PublishChain(0x02C0DE020003000A, 0xFFC9, &tagTwo);
+    PublishChain(0x0C0A7E0100030007, std::nullopt, &noNode);
+    PublishChain(0x0C0A7E0100030008, 0, &nodeZero);
+    PublishChain(0x0C0A7E0100040009, 0xFFC8, &modelFour);
+    PublishChain(0x0C0A7E020003000A, 0xFFC9, &tagTwo);
     // A unit's chain with a second engine of another maker: only its own engine is reported.
     RegistryEntry ignored = 0;
-    PublishChain(0x02C0DE010003000B, 0xFFCA, &ignored);
+    PublishChain(0x0C0A7E010003000B, 0xFFCA, &ignored);
     mWorld.Registry().Publish({std::string(kFireWireAudioEngineClass), mWorld.Registry().GetParent(ignored),
                                {{std::string(kManufacturerNameKey), "Someone"}, {std::string(kProductNameKey), "DeckXL"}},
                                {}});
     mMain.Pump();
 
     EXPECT_EQ(list.GetCount(), 3);   // the last chain's own DeckXL engine is a unit
-    EXPECT_EQ(list.GetGUID(2), 0x02C0DE010003000Bu);
-    EXPECT_EQ(mListener.events, std::vector<std::string>{"added 02C0DE010003000B"});
+    EXPECT_EQ(list.GetGUID(2), 0x0C0A7E010003000Bu);
+    EXPECT_EQ(mListener.events, std::vector<std::string>{"added 0C0A7E010003000B"});
     const std::string log = TakeLog();
     EXPECT_TRUE(Has(log, "******* DeviceAdded()... cfGUID == 0!\n"));
     EXPECT_TRUE(Has(log, "******* DeviceAdded()... cfNodeID == 0!\n"));
@@ -328,7 +328,7 @@ TEST_F(DeviceListTest, AUnitWhoseCommandLayerDidNotAttachIsListedAndRetried)
     DeviceList list(&mListener);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_NE(list.GetMixer(1), nullptr);
-    EXPECT_EQ(mListener.events.back(), "added 02C0DE01000608A2");
+    EXPECT_EQ(mListener.events.back(), "added 0C0A7E01000608A2");
     EXPECT_EQ(list.OpenAVC(kSLGUID), nullptr);   // the second failure
     kvAVC* avc = list.OpenAVC(kSLGUID);
     ASSERT_NE(avc, nullptr);
@@ -368,7 +368,7 @@ TEST_F(DeviceListTest, ARestartAfterABandChangeBringsTheUnitBackAsANewRecord)
     EXPECT_EQ(avc->SetValues(&rate, 1), 0);
     mMain.Pump();
     EXPECT_EQ(mListener.events,
-              (std::vector<std::string>{"removed 02C0DE0100030C23", "added 02C0DE0100030C23"}));
+              (std::vector<std::string>{"removed 0C0A7E0100030C23", "added 0C0A7E0100030C23"}));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetGUID(1), kXLGUID);
     mClock.Advance(SimUnit::kDefaultRestartUs);
