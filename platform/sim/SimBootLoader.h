@@ -134,7 +134,8 @@ private:
         uint64_t readyAtUs = 0;
     };
 
-    IOReturn ReadLocked(uint32_t addressLo, uint8_t* buffer, uint32_t size);
+    std::array<uint8_t, kBootInfoSize> BootInfoLocked() const;
+    IOReturn ReadLocked(uint32_t addressLo, uint8_t* buffer, uint32_t size) const;
     IOReturn WriteLocked(uint32_t addressLo, const uint8_t* buffer, uint32_t size);
     void HandleRequest(const uint8_t* record);
     void Answer(uint16_t sequence, uint8_t command, uint32_t a, int32_t b);
