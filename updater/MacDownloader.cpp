@@ -259,6 +259,7 @@ bool MacDownloader::Open()
 
 bool MacDownloader::Close()
 {
+    std::lock_guard lock(mCloseMutex);
     if (mDevice) {
         Sleep(kCloseSettleMs);
         mDevice->Close();

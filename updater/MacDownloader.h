@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The vendor id FireWire devices are matched on.
@@ -65,6 +66,9 @@ private:
     // Loads again every driver this downloader unloaded; false when a load failed or no rights.
     bool ReloadUnloadedDrivers();
 
+    // The worker closes the unit after posting its finished message, so the process may end and
+    // run the destructor's close at the same time; the two closes take turns.
+    std::mutex mCloseMutex;
     bool mAuth = false;
     std::unique_ptr<platform::FireWireDevice> mDevice;
     platform::FireWireService mService;

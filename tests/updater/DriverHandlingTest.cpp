@@ -2,6 +2,10 @@
 
 #include "UpdaterFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using platform::DriverLoadMode;
 using platform::FireWireAudioDriver;
 using Call = platform::SimDriverControl::Call;
@@ -132,6 +136,28 @@ TEST_F(DriverHandling, TheDestructorLoadsTheDriversAgain)
         drivers.ClearCalls();
     }
     EXPECT_EQ(drivers.Calls(), (std::vector<Call>{kLoadFw, kLoadFwMatching, kLoadMLan}));
+}
+
+TEST_F(DriverHandling, TwoClosesAtOnceLoadTheDriversOnce)
+{
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    drivers.ClearCalls();
+    // Virtual waits that still hand the processor over, so the two closes overlap.
+    struct YieldingClock final : platform::Clock {
+        uint64_t NowUs() const override { return now.load(); }
+        void SleepUs(uint64_t us) override
+        {
+            now += us;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::atomic<uint64_t> now{0};
+    } yielding;
+    platform::ScopedClock useYielding(yielding);
+    std::thread worker([this] { downloader.CloseAndDeAuthorize(); });
+    downloader.Close();
+    worker.join();
+    EXPECT_EQ(drivers.Calls(), (std::vector<Call>{kLoadFw, kLoadFwMatching, kLoadMLan}));
+    EXPECT_FALSE(downloader.IsOpen());
 }
 
 TEST_F(DriverHandling, OpenFailures)
