@@ -1,6 +1,7 @@
 #include "unit/CorvaneHAL.h"
 
 #include "SimFixture.h"
+#include "model/CorvanePlugin.h"
 #include "unit/HALHooks.h"
 #include "unit/MixMatrix.h"
 #include "unit/UnitRegisters.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -481,20 +483,57 @@ TEST_F(CorvaneHALTest, RemovalForgetsTheCommandLayerOfAFailedOpen)
     EXPECT_EQ(Hal().GetBCDInfo(), nullptr);
 }
 
+// Which coefficients an update pass wrote: mix gains go only to the current unit.
+bool WroteMixGains(const std::vector<CoeffAccess>& accesses)
+{
+    return std::any_of(accesses.begin(), accesses.end(),
+                       [](const CoeffAccess& a) { return a.write && a.id < COEFF_SOURCE_GAIN; });
+}
+bool WroteOutputWords(const std::vector<CoeffAccess>& accesses)
+{
+    return std::any_of(accesses.begin(), accesses.end(),
+                       [](const CoeffAccess& a) { return a.write && a.id == COEFF_OUTPUT_CONTROL; });
+}
+
 TEST_F(CorvaneHALTest, MixersFollowTheCurrentUnitAndUpdateOnlyWhileOpen)
 {
     Start(Scenario({UnitSpec(1), UnitSpec(2)}));
+    CorvanePlugin plugin;
+    Hal().SetPlugin(&plugin);
     MixMatrix* first = Hal().GetCurrentMixer();
     EXPECT_NE(first, nullptr);
-    Hal().UpdateAllMixers();
+    Hal().UpdateAllMixers();   // closed: nothing
     EXPECT_TRUE(Sim().Accesses(0).empty());
     EXPECT_TRUE(Sim().Accesses(1).empty());
     EXPECT_TRUE(Hal().IsModelXL());
 
+    OpenOrFail();
+    Sim().ClearTraces();
+    Hal().UpdateAllMixers();
+    EXPECT_TRUE(WroteMixGains(Sim().Accesses(0)));
+    EXPECT_FALSE(WroteMixGains(Sim().Accesses(1)));
+    EXPECT_TRUE(WroteOutputWords(Sim().Accesses(1)));   // every unit gets its output words
+
     ASSERT_TRUE(Hal().Reopen(Guid(1)));
     EXPECT_EQ(Hal().mGUID, Guid(1));
-    EXPECT_NE(Hal().GetCurrentMixer(), nullptr);
     EXPECT_NE(Hal().GetCurrentMixer(), first);
+    Sim().ClearTraces();
+    Hal().UpdateAllMixers();
+    EXPECT_TRUE(WroteMixGains(Sim().Accesses(1)));
+    EXPECT_FALSE(WroteMixGains(Sim().Accesses(0)));
+}
+
+TEST_F(CorvaneHALTest, AudioRunsOnlyWhileOpen)
+{
+    StartOneUnit();
+    Sim().World().Audio().ChangeRunning(Device(), 1);
+    Sim().Pump();
+    EXPECT_FALSE(Hal().IsAudioRunning());
+    OpenOrFail();
+    EXPECT_TRUE(Hal().IsAudioRunning());
+    Sim().World().Audio().ChangeRunning(Device(), 0);
+    Sim().Pump();
+    EXPECT_FALSE(Hal().IsAudioRunning());
 }
 
 TEST_F(CorvaneHALTest, SampleRateInsideTheBandClosesAndTheNextOpenMovesTheDriver)
