@@ -333,9 +333,12 @@ void View::Move(int32_t dx, int32_t dy)
 
 void View::Draw(iGUI* port)
 {
+    // A hidden child is skipped here: a control's own Draw paints its rectangle whatever its flag says.
     if (!IsHidden()) {
-        for (size_t i = 0; i < mChildren.size(); ++i)
-            mChildren[i]->Draw(port);
+        for (size_t i = 0; i < mChildren.size(); ++i) {
+            if (!mChildren[i]->IsHidden())
+                mChildren[i]->Draw(port);
+        }
     }
     mDirty = false;
 }
