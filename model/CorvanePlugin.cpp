@@ -1,0 +1,7 @@
+#include "model/CorvanePlugin.h"
+
+#include "model/CorvaneParameterTable.h"
+
+CorvanePlugin::CorvanePlugin() : Plugin(kCorvaneParameters, kCorvaneParameterCount) {}
+
+CorvanePlugin::~CorvanePlugin() = default;
