@@ -1,6 +1,7 @@
 #include "ZEL/LayoutRecord.h"
 #include "ZEL/MemoryWindow.h"
 #include "ZEL/GUI.h"
+#include "ZEL/Static.h"
 #include "ZEL/View.h"
 #include "ZEL/ViewClasses.h"
 #include "ZelTestSupport.h"
@@ -232,6 +233,16 @@ TEST(ViewRegistry, MakesAPlainViewFromItsRecord)
     EXPECT_EQ(view->GetId(), 7);
     EXPECT_EQ(view->FindById(7), view.get());
     EXPECT_EQ(view->FindById(8), nullptr);
+}
+
+TEST(ViewRegistry, RegistersTheStaticTextView)
+{
+    RegisterViewClasses();
+    RegisterViewClasses();
+    const LayoutRecord record = zeltest::MakeRecord(2, 0, 97, 0, 8, "Static");
+    std::unique_ptr<View> view(View::Create(&record, nullptr));
+    EXPECT_NE(dynamic_cast<Static*>(view.get()), nullptr);
+    EXPECT_EQ(view->GetWidth(), 97);
 }
 
 View* MakeProbeForRegistry(const LayoutRecord* record, ViewOwner*)
