@@ -39,7 +39,7 @@ void HSlider::Init(const char* const* argv, int argc)
     int size = 0;
     if (const uint8_t* bytes = PluginGUI::GetResource(argv[0], &size))
         mThumb = std::make_unique<Bitmap>(bytes, static_cast<size_t>(size));
-    const int32_t travel = GetWidth() - (mThumb ? mThumb->GetWidth() : 0);
+    const int32_t travel = mThumb ? GetWidth() - mThumb->GetWidth() : 0;
     mTravel = travel > 0 ? travel : 1;
     mComposite = std::make_unique<Bitmap>(GetWidth(), GetHeight());
     mBackground = std::make_unique<Bitmap>(GetWidth(), GetHeight());
