@@ -216,12 +216,17 @@ void Parameter::FormatValue(float real, float normalised, char* buffer, int size
     const int unitLength = std::clamp(FormatUnit(&real, &normalised, unit, kUnitScratchSize), 0, kUnitScratchSize - 1);
     const int room = std::min(size - unitLength, kNumberScratchSize);
     int numberLength = std::clamp(FormatNumber(real, normalised, number, room), 0, kNumberScratchSize - 1);
-    // No number left room for the unit: the number may still stand alone in the whole buffer.
-    if (numberLength == 0 && unitLength > 0)
-        numberLength = std::clamp(FormatNumber(real, normalised, number, std::min(size, kNumberScratchSize)), 0,
-                                  kNumberScratchSize - 1);
     unit[unitLength] = '\0';
     number[numberLength] = '\0';
+    // A built-in number is empty only when none of its forms left room for the unit; it may still
+    // stand alone in the whole buffer, else the text stays empty.
+    if (mUnit != kUnitCustom && numberLength == 0 && unitLength > 0) {
+        numberLength = std::clamp(FormatNumber(real, normalised, number, std::min(size, kNumberScratchSize)), 0,
+                                  kNumberScratchSize - 1);
+        number[numberLength] = '\0';
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", number);
+        return;
+    }
 
     if (unitLength > 0 && Fits(numberLength + 1 + unitLength, size))
         std::snprintf(buffer, static_cast<size_t>(size), "%s %s", number, unit);

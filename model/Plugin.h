@@ -49,6 +49,8 @@ public:
     // clears every entry, also from inside a notification, and it is not called again.
     void AddObserver(ParameterObserver* observer);
     void RemoveObserver(ParameterObserver* observer);
+    // Entries of the observer list, the null ones left by removals included.
+    size_t GetObserverEntryCount() const { return mObservers.size(); }
 
     // Tells the host first (when notifyHost and a host is set), then every observer. Re-entrant:
     // the host and observers may change parameters while being told. The index is not checked.
