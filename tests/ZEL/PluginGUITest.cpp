@@ -424,6 +424,35 @@ TEST_F(PluginGUITest, SetOriginMovesTheTreeRelativeToTheTablePosition)
     EXPECT_EQ(rect.top, 17);
 }
 
+// Stands in for the window frame that shows the parameter's name as a tool tip.
+struct TipWatcher {
+    void Changed(View* view, iGUI* /*port*/)
+    {
+        char name[64] = {};
+        view->GetMouseoverText(name, sizeof name);
+        mTips.push_back(std::string(view->IsMouseOver() ? "+" : "-") + name);
+    }
+    Strings mTips;
+};
+
+TEST_F(PluginGUITest, MouseoverFunctorsReachEveryViewAndNameTheirParameter)
+{
+    const LayoutRecord table[] = {
+        Record(0, 0, 100, 0, 100, "Canvas", -1, "", Links()),
+        Record(1, 10, 20, 10, 20, "Recorder", 0, "", Links(1)),
+        Record(2, 30, 40, 10, 20, "Recorder", 0, "", Links(3, 0)),
+    };
+    PluginGUI gui(&mPlugin, table, 3);
+    TipWatcher watcher;
+    gui.SetMouseoverFunctor(&watcher, &TipWatcher::Changed);
+    gui.SetPort(&mPort);
+    gui.MouseMove(15, 15);
+    gui.MouseMove(35, 15);
+    gui.MouseMove(35, 16);
+    EXPECT_EQ(watcher.mTips, (Strings{"+Gain", "-Gain", "+Pan"}));
+    gui.SetPort(nullptr);
+}
+
 TEST_F(PluginGUITest, AnEditorStopsObservingWhenItGoes)
 {
     const LayoutRecord table[] = {Record(0, 0, 10, 0, 10, "Recorder", -1, "", Links(0))};
