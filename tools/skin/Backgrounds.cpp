@@ -268,7 +268,7 @@ void Decorator::UnitDisplay(Box r)
 {
     const Box bezel = Grow(r, 4, 5, 3, 3);
     Plate(mCr, bezel, 3);
-    const Box glass{r.x, r.y - 2, r.w, 11};
+    const Box glass{r.x - 1, r.y - 3, r.w + 2, 11};
     RoundRect(mCr, glass, 1.5);
     SetColour(mCr, colour::kGlass);
     cairo_fill(mCr);
@@ -306,8 +306,8 @@ void Decorator::Logo(const LayoutRecord& rec)
     SetColour(mCr, colour::kInk);
     cairo_stroke(mCr);
     cairo_set_line_cap(mCr, CAIRO_LINE_CAP_BUTT);
-    Legend(mCr, r.x + r.w + 6, cy + 1, "CORVANE", TextStyle{Face::Bold, 15, 0.95, 2.2, Align::Left});
-    Legend(mCr, r.x + r.w + 7, cy + 11, "DECK  CONTROL", TextStyle{Face::Bold, 7, 0.9, 2.0, Align::Left},
+    Legend(mCr, r.x + r.w + 5, cy + 1, "CORVANE", TextStyle{Face::Bold, 12, 0.95, 1.6, Align::Left});
+    Legend(mCr, r.x + r.w + 6, cy + 10, "DECK CONTROL", TextStyle{Face::Bold, 6.5, 0.9, 1.2, Align::Left},
            colour::kAccent);
 }
 

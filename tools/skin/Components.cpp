@@ -100,8 +100,10 @@ void Indicator(cairo_t* cr, Box b, std::string_view line1, std::string_view line
     cairo_fill(cr);
 }
 
-void FlatKey(cairo_t* cr, Box b, std::string_view legend, bool pressed)
+void FlatKey(cairo_t* cr, Box whole, std::string_view legend, bool pressed)
 {
+    // Keys stand side by side in touching rectangles: leave a gap on the right.
+    const Box b{whole.x, whole.y, whole.w - 1, whole.h};
     RoundRect(cr, b, 1.5);
     SetColour(cr, pressed ? Mix(colour::kAccent, Hex(0x000000), 0.1) : Hex(0x3A3F46));
     cairo_fill(cr);

@@ -182,7 +182,7 @@ MaskedArt FlatKeyArt(int width, int height, std::string_view legend)
     const Box b{0, 0, double(width), double(height)};
     return {Paint(width, height, Hex(0x000000), [&](cairo_t* cr) { FlatKey(cr, b, legend, true); }),
             Coverage(width, height, [&](cairo_t* cr) {
-                RoundRect(cr, b, 1.5);
+                RoundRect(cr, Box{b.x, b.y, b.w - 1, b.h}, 1.5);
                 cairo_fill(cr);
             })};
 }

@@ -244,6 +244,11 @@ void ButtonCap(cairo_t* cr, double cx, double cy, double r, CapState state, Rgb 
     if (legend.empty())
         return;
     TextStyle style{Face::Bold, r * 1.25, 0.9, 0, Align::Centre};
+    // Longer legends shrink until they fit inside the cap's rim.
+    const double room = r * 2 - 3;
+    const double width = TextWidth(cr, legend, style);
+    if (width > room)
+        style.size *= room / width;
     if (state == CapState::Lit)
         SetColour(cr, Mix(light, Hex(0x000000), 0.72), 0.9);
     else
