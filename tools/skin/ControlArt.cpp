@@ -101,19 +101,31 @@ MaskedArt CoverArt(int width, int height, double lampX, double lampY, double lam
 
 MaskedArt StripCover(int width, int height, std::string_view legend)
 {
-    const TextStyle style{Face::Bold, 9.0, 0.95, 1.2, Align::Centre};
+    const TextStyle style{Face::Bold, 8.0, 0.95, 1.0, Align::Centre};
     const double x = width / 2.0;
-    const double y = height / 2.0 + 3;
+    const double y = height / 2.0;
+    // The legend sits on a solid plate so the dimmed faders do not run through it.
+    auto plate = [&](cairo_t* cr) {
+        const double w = std::ceil(TextWidth(cr, legend, style)) + 16;
+        return Box{std::floor(x - w / 2), std::floor(y - 8), w, 15};
+    };
     SkinImage art = Paint(width, height, colour::kPanelDeep, [&](cairo_t* cr) {
-        SetColour(cr, colour::kInkDim);
-        DrawText(cr, x, y, legend, style);
+        const Box b = plate(cr);
+        RoundRect(cr, b, 3);
+        SetColour(cr, Hex(0x24272C));
+        cairo_fill(cr);
+        Plate(cr, b, 3);
+        SetColour(cr, colour::kInk);
+        DrawText(cr, x, y + 3, legend, style);
     });
     SkinImage mask = Coverage(width, height, [&](cairo_t* cr) {
         RoundRect(cr, Box{2, 2, width - 4.0, height - 4.0}, 4);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.80);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.86);
         cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        DrawText(cr, x, y, legend, style);
+        RoundRect(cr, plate(cr), 3);
+        cairo_fill(cr);
     });
     return {art, mask};
 }

@@ -136,8 +136,6 @@ public:
         }
         else if (cls == "cvTextButton")
             UnitName(r);
-        else if (cls == "cvADATTray" && mVariant == 1)
-            Lit(r, art, Piece(r, 1));
     }
 
     void UnitName(const LayoutRecord& r)
@@ -175,5 +173,9 @@ SkinImage ComposePanel(Layout layout, const std::vector<SkinEntry>& book, int va
     Composer c(book, panel, variant);
     for (const LayoutRecord& r : layout)
         c.Record(r);
+    // A covered tray lays its cover over its children once they have drawn.
+    for (const LayoutRecord& r : layout)
+        if (IsClass(r, "cvADATTray") && variant == 1)
+            c.Lit(r, Piece(r, 0), Piece(r, 1));
     return panel;
 }

@@ -113,7 +113,7 @@ void AddCovers(Book& book)
     AddPair(book, "EnableADAT2Cover.bmp", "EnableADAT2Mask.bmp", lampCover);
     const Box tray = Size(FindByImage(g_NormalLayoutTable, "FaderCover.bmp"));
     AddPair(book, "FaderCover.bmp", "FaderMask.bmp",
-            StripCover(static_cast<int>(tray.w), static_cast<int>(tray.h), "S/PDIF  \xC2\xB7  TWO CHANNELS"));
+            StripCover(static_cast<int>(tray.w), static_cast<int>(tray.h), "S/PDIF HAS TWO CHANNELS"));
 }
 
 void AddMovers(Book& book)
