@@ -4,6 +4,7 @@
 #include "tools/skin/ControlArt.h"
 #include "tools/skin/PixelFont.h"
 #include "tools/skin/SkinFonts.h"
+#include "tools/skin/SkinLabels.h"
 #include "tools/skin/SkinSizes.h"
 
 #include "controls/LayoutTables.h"
@@ -66,11 +67,15 @@ void AddCutPictures(Book& book)
 void AddCaps(Book& book)
 {
     Add(book, "ButtonLitMask.bmp", CapMask());
-    Add(book, "Mute.bmp", CapArt(CapState::Lit, colour::kLedRed, "M"));
-    Add(book, "Solo.bmp", CapArt(CapState::Lit, colour::kLedYellow, "S"));
-    Add(book, "Dim.bmp", CapArt(CapState::Lit, colour::kLedOrange, "D"));
-    Add(book, "Hw.bmp", CapArt(CapState::Lit, colour::kLedBlue, "HW"));
-    Add(book, "Active.bmp", CapArt(CapState::Lit, colour::kLedGreen, "PAD"));
+    // Each lit cap keeps the legend of its resting cap on the background.
+    const struct
+    {
+        const char* name;
+        Rgb light;
+    } lit[] = {{"Mute.bmp", colour::kLedRed},  {"Solo.bmp", colour::kLedYellow}, {"Dim.bmp", colour::kLedOrange},
+               {"Hw.bmp", colour::kLedBlue}, {"Active.bmp", colour::kLedGreen}};
+    for (const auto& cap : lit)
+        Add(book, cap.name, CapArt(CapState::Lit, cap.light, CapLegend(cap.name)));
     Add(book, "Enable.bmp", CapArt(CapState::Lit, colour::kLedGreen, {}));
     for (const char* name : {"PushSingle.bmp", "PushDouble1.bmp", "PushDouble2.bmp", "PushSwitch.bmp"})
         Add(book, name, CapArt(CapState::Pressed, colour::kLedWhite, {}));

@@ -72,7 +72,7 @@ std::string_view CapLegend(std::string_view art)
         std::string_view art, legend;
     };
     static constexpr ArtLegend kCaps[] = {
-        {"Mute.bmp", "M"}, {"Solo.bmp", "S"}, {"Dim.bmp", "D"}, {"Hw.bmp", "HW"}, {"Active.bmp", "PAD"},
+        {"Mute.bmp", "M"}, {"Solo.bmp", "S"}, {"Dim.bmp", "D"}, {"Hw.bmp", "H"}, {"Active.bmp", "P"},
     };
     for (const ArtLegend& c : kCaps)
         if (c.art == art)
