@@ -163,6 +163,9 @@ constexpr BlendPair kBlendPairs[] = {
     {"cvADATTray", 0, 1},     {"cvTextButton", 0, 1},
 };
 
+int Width(const LayoutRecord& r) { return r.right - r.left; }
+int Height(const LayoutRecord& r) { return r.bottom - r.top; }
+
 const std::span<const LayoutRecord> kLayouts[] = {g_NormalLayoutTable, g_ShrinkLayoutTable, g_AC3LayoutTable,
                                                   g_ConnectionLostLayoutTable};
 
@@ -180,9 +183,6 @@ TEST_F(SkinArchive, EveryArtHasTheSizeOfTheMaskItIsBlendedThrough)
                     << rec.className << " " << rec.id << ": " << args[p.art] << " / " << args[p.mask];
             }
 }
-
-int Width(const LayoutRecord& r) { return r.right - r.left; }
-int Height(const LayoutRecord& r) { return r.bottom - r.top; }
 
 TEST_F(SkinArchive, ImagesFitTheRectanglesTheyAreDrawnIn)
 {
@@ -240,6 +240,28 @@ TEST_F(SkinArchive, ImagesFitTheRectanglesTheyAreDrawnIn)
 uint32_t Rgb(const Bitmap& b, int x, int y)
 {
     return b.GetPixel(x, y) & 0xFFFFFFu;
+}
+
+// Lock displays copy their lit picture whole, without a mask, in all three mixer layouts: its rim must
+// match each background there, or the picture shows a seam when it lights.
+TEST_F(SkinArchive, LitLockDisplaysMeetEveryBackgroundWithoutASeam)
+{
+    for (std::span<const LayoutRecord> layout : kLayouts)
+    {
+        const std::vector<std::string> canvas = Pieces(layout[1].args);
+        const Bitmap& background = Image(canvas[0]);
+        for (const LayoutRecord& rec : layout)
+        {
+            if (std::string(rec.className) != "cvLockDisplay")
+                continue;
+            const Bitmap& lit = Image(Pieces(rec.args)[0]);
+            for (int y = 0; y < Height(rec); ++y)
+                for (int x = 0; x < Width(rec); ++x)
+                    if (x == 0 || y == 0 || x == Width(rec) - 1 || y == Height(rec) - 1)
+                        ASSERT_EQ(Rgb(lit, x, y), Rgb(background, rec.left + x, rec.top + y))
+                            << canvas[0] << " record " << rec.id << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(SkinArchive, FontSheetsAreBlackWhereverTheMaskIsEmpty)

@@ -69,7 +69,8 @@ void GroupTab(cairo_t* cr, Box b, std::string_view legend, TabState state)
 
 void Indicator(cairo_t* cr, Box b, std::string_view line1, std::string_view line2, Rgb light, bool lit)
 {
-    RoundRect(cr, b, 2.0);
+    // Square and opaque to its edges: the lit picture is cut from one background and shown on all three.
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     SetColour(cr, Hex(0x050607));
     cairo_fill(cr);
     const Box glass{b.x + 1, b.y + 1, b.w - 2, b.h - 2};
