@@ -257,9 +257,13 @@ TEST_F(SkinArchive, LitLockDisplaysMeetEveryBackgroundWithoutASeam)
             const Bitmap& lit = Image(Pieces(rec.args)[0]);
             for (int y = 0; y < Height(rec); ++y)
                 for (int x = 0; x < Width(rec); ++x)
+                {
                     if (x == 0 || y == 0 || x == Width(rec) - 1 || y == Height(rec) - 1)
+                    {
                         ASSERT_EQ(Rgb(lit, x, y), Rgb(background, rec.left + x, rec.top + y))
                             << canvas[0] << " record " << rec.id << " at " << x << "," << y;
+                    }
+                }
         }
     }
 }
@@ -271,8 +275,12 @@ TEST_F(SkinArchive, FontSheetsAreBlackWhereverTheMaskIsEmpty)
     ASSERT_TRUE(SameSize(glyphs, mask));
     for (int y = 0; y < mask.GetHeight(); ++y)
         for (int x = 0; x < mask.GetWidth(); ++x)
+        {
             if (Rgb(mask, x, y) == 0)
+            {
                 ASSERT_EQ(Rgb(glyphs, x, y), 0u) << x << "," << y;
+            }
+        }
 }
 
 // Ink columns of a cell of the 20 x 5 grid of 7 x 7 cells from character 32.
