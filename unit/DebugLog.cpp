@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <locale.h>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,27 @@ constexpr const char* kLogFileName = "CorvaneDeckLog.txt";
 std::atomic<int> g_Mode{kStandardError};
 std::mutex g_PathMutex;
 std::string g_Path;   // empty: the default in the state folder
+
+// Numbers in log lines never follow the process locale (GTK may set one with a decimal comma).
+class CLocaleScope {
+public:
+    CLocaleScope() : mPrevious(Locale() ? uselocale(Locale()) : nullptr) {}
+    ~CLocaleScope()
+    {
+        if (mPrevious)
+            uselocale(mPrevious);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t Locale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return c;
+    }
+    locale_t mPrevious;
+};
 
 void Write(const char* text, size_t length)
 {
@@ -60,6 +82,7 @@ void Printf(const char* format, ...)
 {
     if (g_Mode.load() != kStandardError && g_Mode.load() != kFile)
         return;
+    CLocaleScope cLocale;
     va_list args;
     va_start(args, format);
     va_list copy;

@@ -1,0 +1,77 @@
+// FireWire device matching and the device interface the updater uses for block transfers.
+#pragma once
+#include "platform/IOReturn.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The maker's 24-bit IEEE company ID: a setting of ours. Units carry its low 16 bits in GUID bits 40-55.
+constexpr uint32_t kCorvaneCompanyId = 0x0C0A7E;
+// FireWire devices of the family are matched on this vendor id.
+constexpr uint32_t kCorvaneVendorId = kCorvaneCompanyId;
+
+// A 48-bit FireWire address of one node.
+struct FireWireAddress {
+    uint16_t nodeId = 0;
+    uint16_t addressHi = 0;
+    uint32_t addressLo = 0;
+};
+
+// One FireWire device seen by the device registry.
+struct FireWireService {
+    uint32_t id = 0;                  // the registry's handle, unique while the bus stands
+    uint32_t vendorId = 0;
+    std::optional<uint64_t> guid;     // absent when the device publishes none
+};
+
+// The user-space interface to one device. Calls are made from one thread at a time.
+class FireWireDevice {
+public:
+    virtual ~FireWireDevice() = default;
+
+    virtual IOReturn Open() = 0;
+    virtual void Close() = 0;
+    virtual uint32_t GetBusGeneration() const = 0;
+    // Block transfers, bytes in bus order. `size` is the byte count asked for and, on return, the
+    // count moved. With `failOnReset` a transfer made in an older bus generation than `generation`
+    // fails with kIOReturnBusGeneration.
+    virtual IOReturn Read(const FireWireAddress& address, void* buffer, uint32_t& size, bool failOnReset,
+                          uint32_t generation) = 0;
+    virtual IOReturn Write(const FireWireAddress& address, const void* buffer, uint32_t& size,
+                           bool failOnReset, uint32_t generation) = 0;
+};
+
+// The registry of FireWire devices on the bus.
+class FireWireDevices {
+public:
+    virtual ~FireWireDevices() = default;
+
+    // Every device whose vendor id is `vendorId`, in the registry's order. Nothing is opened.
+    virtual std::vector<FireWireService> Match(uint32_t vendorId) = 0;
+    // Makes a device interface for `service`; on failure returns the reason and leaves `device` empty.
+    virtual IOReturn CreateDeviceInterface(const FireWireService& service,
+                                           std::unique_ptr<FireWireDevice>& device) = 0;
+};
+
+// The process's FireWire devices: the simulated bus unless a backend was installed. Not owned.
+FireWireDevices& GetFireWireDevices();
+// Installs `devices` (nullptr restores the simulation); returns the previous one (nullptr for it).
+FireWireDevices* SetFireWireDevices(FireWireDevices* devices);
+
+// Installs a FireWire backend for the lifetime of a scope (tests).
+class ScopedFireWireDevices {
+public:
+    explicit ScopedFireWireDevices(FireWireDevices& devices) : mPrevious(SetFireWireDevices(&devices)) {}
+    ~ScopedFireWireDevices() { SetFireWireDevices(mPrevious); }
+    ScopedFireWireDevices(const ScopedFireWireDevices&) = delete;
+    ScopedFireWireDevices& operator=(const ScopedFireWireDevices&) = delete;
+
+private:
+    FireWireDevices* mPrevious;
+};
+
+} // namespace platform

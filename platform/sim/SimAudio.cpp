@@ -1,0 +1,321 @@
+#include "platform/sim/SimAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::sim {
+
+SimAudio::SimAudio() : mThread([this] { Run(); }) {}
+
+SimAudio::~SimAudio()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+}
+
+AudioDeviceID SimAudio::AddDevice(const DeviceSpec& spec)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const AudioDeviceID id = mNextID++;
+    mDevices[id].spec = spec;
+    mOrder.push_back(id);
+    Tell(0, kAudioPropertyDevices);
+    return id;
+}
+
+void SimAudio::RemoveDevice(AudioDeviceID device)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mDevices.erase(device) == 0)
+        return;
+    mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), device), mOrder.end());
+    Tell(0, kAudioPropertyDevices);
+}
+
+void SimAudio::ChangeRate(AudioDeviceID device, double hz)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device)) {
+        found->spec.rate = hz;
+        Tell(device, kAudioPropertyNominalSampleRate);
+    }
+}
+
+void SimAudio::ChangeRunning(AudioDeviceID device, uint32_t running)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device)) {
+        found->spec.running = running;
+        Tell(device, kAudioPropertyRunningSomewhere);
+    }
+}
+
+void SimAudio::SetRateHandler(AudioDeviceID device, RateHandler handler)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->rateHandler = std::move(handler);
+}
+
+void SimAudio::SetRateSource(AudioDeviceID device, std::function<double()> source)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->rateSource = std::move(source);
+}
+
+void SimAudio::FailDeviceList(AudioStatus status)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDeviceListFault = status;
+}
+
+void SimAudio::FailName(AudioDeviceID device, AudioStatus status)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->nameFault = status;
+}
+
+void SimAudio::FailAddListener(AudioDeviceID device, AudioPropertyCode property, AudioStatus status)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->addListenerFaults[property] = status;
+}
+
+void SimAudio::FailSetRate(AudioDeviceID device, AudioStatus status)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Device* found = Find(device))
+        found->setRateFault = status;
+}
+
+std::vector<std::pair<AudioDeviceID, double>> SimAudio::SetRateRequests() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mSetRateRequests;
+}
+
+size_t SimAudio::DeviceListenerCount() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return static_cast<size_t>(
+        std::count_if(mListeners.begin(), mListeners.end(), [](const Listener& l) { return l.deviceProc; }));
+}
+
+size_t SimAudio::HardwareListenerCount() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return static_cast<size_t>(
+        std::count_if(mListeners.begin(), mListeners.end(), [](const Listener& l) { return l.hardwareProc; }));
+}
+
+void SimAudio::Flush()
+{
+    if (OnNotificationThread())
+        return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [this] { return mChanges.empty() && !mDispatching; });
+}
+
+bool SimAudio::OnNotificationThread() const
+{
+    return std::this_thread::get_id() == mThread.get_id();
+}
+
+AudioStatus SimAudio::GetDeviceList(std::vector<AudioDeviceID>* devices)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mDeviceListFault != kAudioStatusOK)
+        return mDeviceListFault;
+    *devices = mOrder;
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::GetName(AudioDeviceID device, std::string* name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Device* found = Find(device);
+    if (!found)
+        return kAudioErrorNoSuchDevice;
+    if (found->nameFault != kAudioStatusOK)
+        return found->nameFault;
+    *name = found->spec.name;
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::GetUID(AudioDeviceID device, std::string* uid)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Device* found = Find(device);
+    if (!found)
+        return kAudioErrorNoSuchDevice;
+    *uid = found->spec.uid;
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::GetNominalSampleRate(AudioDeviceID device, double* hz)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    Device* found = Find(device);
+    if (!found)
+        return kAudioErrorNoSuchDevice;
+    if (const std::function<double()> source = found->rateSource) {
+        lock.unlock();
+        *hz = source();
+        return kAudioStatusOK;
+    }
+    *hz = found->spec.rate;
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::SetNominalSampleRate(AudioDeviceID device, double hz)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mSetRateRequests.emplace_back(device, hz);
+    Device* found = Find(device);
+    if (!found)
+        return kAudioErrorNoSuchDevice;
+    if (found->setRateFault != kAudioStatusOK)
+        return found->setRateFault;
+    const auto& rates = found->spec.rates;
+    if (!(hz > 0.0) || (!rates.empty() && std::find(rates.begin(), rates.end(), hz) == rates.end()))
+        return kAudioErrorUnsupportedFormat;
+    if (RateHandler handler = found->rateHandler) {
+        // The handler may call back into the world, which may change this device.
+        lock.unlock();
+        const AudioStatus status = handler(hz);
+        if (status != kAudioStatusOK)
+            return status;
+        lock.lock();
+        found = Find(device);
+        if (!found)
+            return kAudioErrorNoSuchDevice;
+    }
+    if (found->spec.rate != hz) {
+        found->spec.rate = hz;
+        Tell(device, kAudioPropertyNominalSampleRate);
+    }
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::GetRunningSomewhere(AudioDeviceID device, uint32_t* running)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    Device* found = Find(device);
+    if (!found)
+        return kAudioErrorNoSuchDevice;
+    *running = found->spec.running;
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::AddHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,
+                                          void* clientData)
+{
+    return AddListener(Listener{0, property, proc, nullptr, clientData});
+}
+
+AudioStatus SimAudio::RemoveHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,
+                                             void* clientData)
+{
+    return RemoveListener(Listener{0, property, proc, nullptr, clientData});
+}
+
+AudioStatus SimAudio::AddDeviceListener(AudioDeviceID device, AudioPropertyCode property,
+                                        AudioDeviceListenerProc proc, void* clientData)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        Device* found = Find(device);
+        if (!found)
+            return kAudioErrorNoSuchDevice;
+        const auto fault = found->addListenerFaults.find(property);
+        if (fault != found->addListenerFaults.end() && fault->second != kAudioStatusOK)
+            return fault->second;
+    }
+    return AddListener(Listener{device, property, nullptr, proc, clientData});
+}
+
+AudioStatus SimAudio::RemoveDeviceListener(AudioDeviceID device, AudioPropertyCode property,
+                                           AudioDeviceListenerProc proc, void* clientData)
+{
+    return RemoveListener(Listener{device, property, nullptr, proc, clientData});
+}
+
+AudioStatus SimAudio::AddListener(const Listener& listener)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+    return kAudioStatusOK;
+}
+
+AudioStatus SimAudio::RemoveListener(const Listener& listener)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    const auto found = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (found == mListeners.end())
+        return kAudioErrorNoSuchListener;
+    mListeners.erase(found);
+    // A listener removing itself from its own call must not wait for that call.
+    if (!OnNotificationThread())
+        mChanged.wait(lock, [&] { return !(mInFlightValid && mInFlight == listener); });
+    return kAudioStatusOK;
+}
+
+SimAudio::Device* SimAudio::Find(AudioDeviceID device)
+{
+    const auto found = mDevices.find(device);
+    return found == mDevices.end() ? nullptr : &found->second;
+}
+
+void SimAudio::Tell(AudioDeviceID device, AudioPropertyCode property)
+{
+    mChanges.push_back(Change{device, property});
+    mChanged.notify_all();
+}
+
+void SimAudio::Run()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mChanged.wait(lock, [this] { return mStopping || !mChanges.empty(); });
+        if (mStopping)
+            return;
+        const Change change = mChanges.front();
+        mChanges.pop_front();
+        mDispatching = true;
+        Dispatch(lock, change);
+        mDispatching = false;
+        mChanged.notify_all();
+    }
+}
+
+void SimAudio::Dispatch(std::unique_lock<std::mutex>& lock, const Change& change)
+{
+    // Listeners are looked up again before each call: one may have been removed by an earlier one.
+    const std::vector<Listener> targets = mListeners;
+    for (const Listener& target : targets) {
+        if (target.device != change.device || target.property != change.property)
+            continue;
+        if (std::find(mListeners.begin(), mListeners.end(), target) == mListeners.end())
+            continue;
+        mInFlight = target;
+        mInFlightValid = true;
+        lock.unlock();
+        if (target.hardwareProc)
+            target.hardwareProc(change.property, target.clientData);
+        else
+            target.deviceProc(change.device, 0, false, change.property, target.clientData);
+        lock.lock();
+        mInFlightValid = false;
+        mChanged.notify_all();
+    }
+}
+
+} // namespace platform::sim
