@@ -183,7 +183,7 @@ SimBootLoader::SimBootLoader(uint64_t guid, std::string stateDir)
 IOReturn SimBootLoader::Read(const FireWireAddress& address, void* buffer, uint32_t& size)
 {
     std::lock_guard lock(mMutex);
-    SimTransfer transfer{SimTransfer::Read, NowUs(), address.addressLo, size, kIOReturnSuccess, {}};
+    SimBootTransfer transfer{SimBootTransfer::Read, NowUs(), address.addressLo, size, kIOReturnSuccess, {}};
     IOReturn result = mFault ? mFault(transfer) : kIOReturnSuccess;
     if (result == kIOReturnSuccess && address.addressHi != kBootLoaderAddressHi)
         result = kIOReturnError;
@@ -205,7 +205,7 @@ IOReturn SimBootLoader::Read(const FireWireAddress& address, void* buffer, uint3
 IOReturn SimBootLoader::Write(const FireWireAddress& address, const void* buffer, uint32_t& size)
 {
     std::lock_guard lock(mMutex);
-    SimTransfer transfer{SimTransfer::Write, NowUs(), address.addressLo, size, kIOReturnSuccess, {}};
+    SimBootTransfer transfer{SimBootTransfer::Write, NowUs(), address.addressLo, size, kIOReturnSuccess, {}};
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     if (address.addressLo == kRequestAddress)
         transfer.bytes.assign(bytes, bytes + size);
@@ -400,7 +400,7 @@ bool SimBootLoader::ImageAcceptable() const
                SimImageChecksum(header + kSimImageHeaderSize, image.size() - kSimImageHeaderSize);
 }
 
-void SimBootLoader::Record(SimTransfer transfer)
+void SimBootLoader::Record(SimBootTransfer transfer)
 {
     if (mTraceEnabled)
         mTrace.push_back(std::move(transfer));
@@ -436,7 +436,7 @@ std::vector<uint8_t> SimBootLoader::FirmwareStore() const
     return mFirmware;
 }
 
-std::vector<SimTransfer> SimBootLoader::Trace() const
+std::vector<SimBootTransfer> SimBootLoader::Trace() const
 {
     std::lock_guard lock(mMutex);
     return mTrace;
@@ -454,7 +454,7 @@ void SimBootLoader::SetTraceEnabled(bool enabled)
     mTraceEnabled = enabled;
 }
 
-void SimBootLoader::SetFault(std::function<IOReturn(const SimTransfer&)> fault)
+void SimBootLoader::SetFault(std::function<IOReturn(const SimBootTransfer&)> fault)
 {
     std::lock_guard lock(mMutex);
     mFault = std::move(fault);

@@ -70,7 +70,7 @@ std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, si
 int WriteSimFirmwareImage(const std::string& path, uint32_t modelId, uint32_t version, size_t size);
 
 // One transfer as the unit saw it. `bytes` holds what moved, for mailbox records and the block only.
-struct SimTransfer {
+struct SimBootTransfer {
     enum Kind { Read, Write } kind = Read;
     uint64_t timeUs = 0;
     uint32_t addressLo = 0;
@@ -106,13 +106,13 @@ public:
     std::vector<uint8_t> FirmwareStore() const;
     const std::string& StateDir() const { return mStateDir; }
 
-    std::vector<SimTransfer> Trace() const;
+    std::vector<SimBootTransfer> Trace() const;
     void ClearTrace();
     void SetTraceEnabled(bool enabled);
 
     // Faults and timing. `fault` is asked before every transfer; a non-zero answer fails that
     // transfer with it, and the unit does nothing with it.
-    void SetFault(std::function<IOReturn(const SimTransfer&)> fault);
+    void SetFault(std::function<IOReturn(const SimBootTransfer&)> fault);
     void SetModelId(uint32_t modelId);
     // Block sizes offered by successive start requests; the last one repeats.
     void SetMaxBlockSizes(std::vector<uint32_t> sizes);
@@ -143,7 +143,7 @@ private:
     bool Unavailable() const;
     void CommitResponse();
     bool ImageAcceptable() const;
-    void Record(SimTransfer transfer);
+    void Record(SimBootTransfer transfer);
 
     const uint64_t mGuid;
     const std::string mStateDir;
@@ -164,8 +164,8 @@ private:
     uint32_t mBeginCount = 0;
 
     bool mTraceEnabled = true;
-    std::vector<SimTransfer> mTrace;
-    std::function<IOReturn(const SimTransfer&)> mFault;
+    std::vector<SimBootTransfer> mTrace;
+    std::function<IOReturn(const SimBootTransfer&)> mFault;
     std::vector<uint32_t> mMaxBlockSizes{kSimDefaultMaxBlockSize};
     std::map<uint8_t, uint64_t> mLatencyUs;
     uint64_t mResetUs = kSimDefaultResetUs;

@@ -252,15 +252,15 @@ TEST_F(SimBootLoaderTest, TheDeviceInterfaceGuardsOpenAndGeneration)
 
 TEST_F(SimBootLoaderTest, TheTraceRecordsEveryTransfer)
 {
-    unit->SetFault([](const SimTransfer& t) { return t.kind == SimTransfer::Write ? kIOReturnBusy : kIOReturnSuccess; });
+    unit->SetFault([](const SimBootTransfer& t) { return t.kind == SimBootTransfer::Write ? kIOReturnBusy : kIOReturnSuccess; });
     BootInfo();
     EXPECT_EQ(Send(Request(kSimProtocolWord, 1, kSimCmdReset, {1})), kIOReturnBusy);
     const auto trace = unit->Trace();
     ASSERT_EQ(trace.size(), 2u);
-    EXPECT_EQ(trace[0].kind, SimTransfer::Read);
+    EXPECT_EQ(trace[0].kind, SimBootTransfer::Read);
     EXPECT_EQ(trace[0].addressLo, kBootInfoAddress);
     EXPECT_EQ(trace[0].bytes.size(), 104u);
-    EXPECT_EQ(trace[1].kind, SimTransfer::Write);
+    EXPECT_EQ(trace[1].kind, SimBootTransfer::Write);
     EXPECT_EQ(trace[1].result, kIOReturnBusy);
     EXPECT_EQ(trace[1].bytes[6], kSimCmdReset);
     EXPECT_FALSE(unit->InBootLoader()) << "a busy request does nothing";

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-using platform::sim::SimTransfer;
+using platform::sim::SimBootTransfer;
 using Reports = std::vector<std::pair<unsigned long, unsigned long>>;
 
 namespace {
@@ -72,15 +72,15 @@ protected:
 
     // Runs with the unit failing transfers that `fail` picks: the n-th such transfer (from 1) is
     // passed its count.
-    void FailWhere(std::function<bool(const SimTransfer&)> pick, std::function<IOReturn(int)> answer)
+    void FailWhere(std::function<bool(const SimBootTransfer&)> pick, std::function<IOReturn(int)> answer)
     {
         auto count = std::make_shared<int>(0);
-        unit->SetFault([=](const SimTransfer& t) { return pick(t) ? answer(++*count) : kIOReturnSuccess; });
+        unit->SetFault([=](const SimBootTransfer& t) { return pick(t) ? answer(++*count) : kIOReturnSuccess; });
     }
 
-    static bool IsRequest(const SimTransfer& t, uint8_t command)
+    static bool IsRequest(const SimBootTransfer& t, uint8_t command)
     {
-        return t.kind == SimTransfer::Write && t.addressLo == bootloader::kRequestAddress && t.bytes.size() > 6 &&
+        return t.kind == SimBootTransfer::Write && t.addressLo == bootloader::kRequestAddress && t.bytes.size() > 6 &&
                t.bytes[6] == command;
     }
 
@@ -124,8 +124,8 @@ TEST_F(Download, AGoodUpdateMakesExactlyThisTraffic)
 
     // Each block's data goes just behind the request record, before its request.
     std::vector<std::pair<uint32_t, uint32_t>> writes;
-    for (const SimTransfer& t : unit->Trace()) {
-        if (t.kind == SimTransfer::Write)
+    for (const SimBootTransfer& t : unit->Trace()) {
+        if (t.kind == SimBootTransfer::Write)
             writes.emplace_back(t.addressLo, t.length);
     }
     const std::vector<std::pair<uint32_t, uint32_t>> expectedWrites = {
@@ -179,9 +179,9 @@ TEST_F(Download, TheFirstRequestRecordIsLaidOutByteForByte)
 {
     Prepare();
     ASSERT_EQ(Run(), kSWDownloadSuccess);
-    const std::vector<SimTransfer> trace = unit->Trace();
+    const std::vector<SimBootTransfer> trace = unit->Trace();
     auto request = std::find_if(trace.begin(), trace.end(),
-                                [](const SimTransfer& t) { return t.addressLo == 0xC8021000; });
+                                [](const SimBootTransfer& t) { return t.addressLo == 0xC8021000; });
     ASSERT_NE(request, trace.end());
     std::vector<uint8_t> expected(64, 0);
     const uint8_t head[12] = {0x01, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00};
@@ -322,7 +322,7 @@ TEST_F(Download, AnEndRequestNeverAnsweredTimesOut)
 TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithoutRestoring)
 {
     unit->SetMaxBlockSizes({kBlockSize});
-    FailWhere([](const SimTransfer& t) { return t.addressLo == bootloader::kRequestDataAddress; },
+    FailWhere([](const SimBootTransfer& t) { return t.addressLo == bootloader::kRequestDataAddress; },
               [](int n) { return n == 2 ? kIOReturnError : kIOReturnSuccess; });
     Prepare();
     EXPECT_EQ(Run(), kSWDownloadBlockFailed);
@@ -336,7 +336,7 @@ TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithoutRestoring)
 TEST_F(Download, BusyBlockRequestsAreRetriedWithFreshSequenceNumbers)
 {
     unit->SetMaxBlockSizes({kBlockSize});
-    FailWhere([](const SimTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
+    FailWhere([](const SimBootTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
               [](int n) { return n <= 3 ? kIOReturnBusy : kIOReturnSuccess; });
     Prepare();
     ASSERT_EQ(Run(), kSWDownloadSuccess);
@@ -355,7 +355,7 @@ TEST_F(Download, BusyBlockRequestsAreRetriedWithFreshSequenceNumbers)
 
 TEST_F(Download, ABlockRequestBusyTwentyTimesFails)
 {
-    FailWhere([](const SimTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
+    FailWhere([](const SimBootTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
               [](int) { return kIOReturnBusy; });
     Prepare();
     EXPECT_EQ(Run(), kSWDownloadBlockFailed);
@@ -399,7 +399,7 @@ TEST_F(Download, BlockResponsesArePolled)
 
 TEST_F(Download, BusyResponseReadsAreReadAgainAtOnce)
 {
-    FailWhere([](const SimTransfer& t) { return t.kind == SimTransfer::Read && t.addressLo == bootloader::kResponseAddress; },
+    FailWhere([](const SimBootTransfer& t) { return t.kind == SimBootTransfer::Read && t.addressLo == bootloader::kResponseAddress; },
               [](int n) { return n == 3 || n == 4 ? kIOReturnBusy : kIOReturnSuccess; });
     Prepare();
     ASSERT_EQ(Run(), kSWDownloadSuccess);
@@ -409,7 +409,7 @@ TEST_F(Download, BusyResponseReadsAreReadAgainAtOnce)
 
 TEST_F(Download, AFailedResponseReadEndsTheBlock)
 {
-    FailWhere([](const SimTransfer& t) { return t.kind == SimTransfer::Read && t.addressLo == bootloader::kResponseAddress; },
+    FailWhere([](const SimBootTransfer& t) { return t.kind == SimBootTransfer::Read && t.addressLo == bootloader::kResponseAddress; },
               [](int n) { return n == 3 ? kIOReturnTimeout : kIOReturnSuccess; });
     Prepare();
     EXPECT_EQ(Run(), kSWDownloadBlockFailed);
@@ -435,7 +435,7 @@ TEST_F(Download, ResetFailures)
          {2000, 500, 500, 500}},
         {"the reset request cannot be written",
          [this] {
-             FailWhere([](const SimTransfer& x) { return IsRequest(x, bootloader::kCmdReset); },
+             FailWhere([](const SimBootTransfer& x) { return IsRequest(x, bootloader::kCmdReset); },
                          [](int) { return kIOReturnError; });
          },
          {bootloader::kCmdReset},

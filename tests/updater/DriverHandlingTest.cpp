@@ -171,7 +171,7 @@ TEST_F(DriverHandling, OpenFailures)
         {"the interface cannot be opened", [this] { bus.SetOpenResult(kIOReturnError); }, kSWDownloadOpenFailed},
         {"the boot-information block cannot be read",
          [this] {
-             unit->SetFault([](const platform::sim::SimTransfer& t) {
+             unit->SetFault([](const platform::sim::SimBootTransfer& t) {
                  return t.addressLo == 0xC8020000 ? kIOReturnTimeout : kIOReturnSuccess;
              });
          },

@@ -84,8 +84,8 @@ protected:
     std::vector<SeenRequest> Requests() const
     {
         std::vector<SeenRequest> seen;
-        for (const platform::sim::SimTransfer& t : unit->Trace()) {
-            if (t.kind != platform::sim::SimTransfer::Write || t.addressLo != bootloader::kRequestAddress)
+        for (const platform::sim::SimBootTransfer& t : unit->Trace()) {
+            if (t.kind != platform::sim::SimBootTransfer::Write || t.addressLo != bootloader::kRequestAddress)
                 continue;
             SeenRequest r{static_cast<uint16_t>(t.bytes[4] | t.bytes[5] << 8), t.bytes[6], t.bytes[7], {}, t.result};
             for (size_t i = 0; i < r.operandCount; ++i)
