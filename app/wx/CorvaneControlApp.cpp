@@ -1,0 +1,327 @@
+#include "app/wx/CorvaneControlApp.h"
+
+#include "ZEL/PPlugIn.h"
+#include "ZEL/PluginGUI.h"
+#include "ZEL/ResourceFile.h"
+#include "app/AppController.h"
+#include "app/wx/CNameDialog.h"
+#include "app/wx/Preferences.h"
+#include "app/wx/WxMainThreadPoster.h"
+#include "controls/CorvaneGUI.h"
+#include "controls/cvRegistry.h"
+#include "model/CorvanePlugin.h"
+#include "platform/Paths.h"
+#include "unit/DebugLog.h"
+
+#include <wx/cmdline.h>
+#include <wx/filedlg.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr int kFloatWindowMode = 38;
+constexpr const char* kInstallFolder = "/../share/corvane-control-deck/";
+constexpr int kNameDialogWidth = 400;
+constexpr int kNameDialogHeight = 300;
+
+constexpr long kFloatStyle = wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_TOOL_WINDOW;
+constexpr long kMainStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX;
+constexpr long kConnectionLostStyle = wxCAPTION | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
+// The dialog is transient for the active frame, so it stays above the floating window.
+constexpr long kNameDialogStyle = wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU;
+
+long MessageStyle(MessageForm form)
+{
+    switch (form) {
+    case MessageForm::kError:
+        return wxOK | wxICON_ERROR;
+    case MessageForm::kRefusal:
+        return wxOK | wxCENTRE;
+    case MessageForm::kQuestion:
+        return wxYES_NO;
+    case MessageForm::kNotice:
+        break;
+    }
+    return wxOK;
+}
+
+} // namespace
+
+CorvaneControlApp::CorvaneControlApp() = default;
+
+CorvaneControlApp::~CorvaneControlApp()
+{
+    TearDown();
+}
+
+void CorvaneControlApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    parser.AddParam("filename", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.GetParamCount() > 0)
+        mCommandLineFile = std::string(parser.GetParam(0).fn_str());
+    return true;
+}
+
+wxString CorvaneControlApp::InstanceName()
+{
+    return wxString("corvane-control-deck-") + wxGetUserId() + ".lock";
+}
+
+bool CorvaneControlApp::RefuseDuplicate()
+{
+    const std::string dir = platform::StateDir();
+    platform::MakeDirs(dir);
+    mInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (!mInstanceChecker->Create(InstanceName(), wxString::FromUTF8(dir)) || !mInstanceChecker->IsAnotherRunning())
+        return false;
+    // No window exists yet, so the box has no parent.
+    wxMessageBox(kDuplicateMessage, "Error", wxOK | wxICON_ERROR, nullptr);
+    mInstanceChecker.reset();
+    return true;
+}
+
+std::string CorvaneControlApp::FindResourceArchive()
+{
+    const std::string dir = platform::ExecutableDir();
+    if (dir.empty())
+        return std::string();
+    for (const std::string& path : {dir + "/" + kResourceName, dir + kInstallFolder + kResourceName}) {
+        if (wxFileName::FileExists(wxString::FromUTF8(path)))
+            return path;
+    }
+    return std::string();
+}
+
+void CorvaneControlApp::LoadProjectResources()
+{
+    // Without the archive the layouts still build and work, only blank.
+    const std::string path = FindResourceArchive();
+    if (!path.empty())
+        g_Resources.Load(path.c_str());
+}
+
+bool CorvaneControlApp::OnInit()
+{
+    SetVendorName(kVendorName);
+    SetAppName(kAppName);
+    if (!wxApp::OnInit())
+        return false;
+
+    {
+        std::unique_ptr<wxFileConfig> config = Preferences::Open();
+        DebugLog::SetMode(Preferences::LogModeFor(Preferences::ReadLogDest(*config)));
+    }
+
+    if (RefuseDuplicate())
+        return false;
+
+    mPoster = std::make_unique<WxMainThreadPoster>();
+    mPreviousPoster = platform::SetMainThread(mPoster.get());
+    mPosterInstalled = true;
+
+    LoadProjectResources();
+    RegisterCorvaneControls();
+
+    mController = std::make_unique<AppController>(*this);
+    if (!mCommandLineFile.empty())
+        mController->SetCommandLineFile(mCommandLineFile);
+    mController->CreateModel();
+
+    CorvanePlugin* plugin = mController->GetPlugin();
+    mAC3GUI = std::make_unique<CorvaneAC3GUI>(plugin);
+    mShrinkGUI = std::make_unique<CorvaneShrinkGUI>(plugin);
+    mNormalGUI = std::make_unique<CorvaneNormalGUI>(plugin);
+
+    mController->CreateFacade(mNormalGUI.get());
+    mController->LoadStartupFile();
+
+    CreateWindows();
+
+    mController->ShowFirstState();
+    return true;
+}
+
+void CorvaneControlApp::CreateWindows()
+{
+    PPlugIn* facade = mController->GetFacade();
+    mFloatFrame = new MyFrame(facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kFloatStyle, nullptr);
+    mMainFrame = new MyFrame(facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kMainStyle, mFloatFrame);
+    mFloatFrame->SelectGUI(false);
+    mMainFrame->SelectGUI(false);
+
+    MyFrame* shown = mMainFrame;
+    MyFrame* hidden = mFloatFrame;
+    if (facade->GetParameter(kFloatWindowMode) > 0.0f)
+        std::swap(shown, hidden);
+    // Both windows were given the layout while they were built; only the one shown keeps drawing it.
+    hidden->DetachGUI();
+    hidden->Show(false);
+    shown->Show(true);
+    shown->AttachGUI();
+    SetTopWindow(mMainFrame);
+
+    mConnectionLostGUI = std::make_unique<ConnectionLostGUI>(mController->GetPlugin());
+    mConnectionLostFrame =
+        new wxPluginGUIFrame(mFloatFrame, wxID_ANY, kConnectionLostTitle, kConnectionLostStyle, false);
+    mConnectionLostFrame->SetPluginGUI(mConnectionLostGUI.get());
+}
+
+int CorvaneControlApp::OnExit()
+{
+    if (mController && mController->BeginExit()) {
+        TearDown();
+    }
+    return 0;
+}
+
+void CorvaneControlApp::TearDown()
+{
+    // Deleting either control window deletes its partner and the connection-lost window with it.
+    if (MyFrame* frame = mMainFrame ? mMainFrame.get() : mFloatFrame.get())
+        delete frame;
+    if (wxPluginGUIFrame* frame = mConnectionLostFrame.get())
+        delete frame;
+    mNormalGUI.reset();
+    mAC3GUI.reset();
+    mShrinkGUI.reset();
+    mConnectionLostGUI.reset();
+    if (mController) {
+        mController->DestroyModel();
+        mController.reset();
+    }
+    if (mPosterInstalled) {
+        platform::SetMainThread(mPreviousPoster);
+        mPosterInstalled = false;
+    }
+    mInstanceChecker.reset();
+}
+
+bool CorvaneControlApp::ProcessIdle()
+{
+    if (!mController)
+        return wxApp::ProcessIdle();
+    return mController->ProcessIdle();
+}
+
+void CorvaneControlApp::DeliverIdle()
+{
+    wxApp::ProcessIdle();
+}
+
+void CorvaneControlApp::SelectUnitByIndex(unsigned n)
+{
+    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    if (app && app->mController)
+        app->mController->SelectUnit(n);
+}
+
+MyFrame* CorvaneControlApp::Frame(AppFrame frame) const
+{
+    return frame == AppFrame::kFloat ? mFloatFrame.get() : mMainFrame.get();
+}
+
+bool CorvaneControlApp::ShowMessage(AppFrame parent, MessageForm form, const std::string& text,
+                                    const std::string& caption)
+{
+    const int answer = wxMessageBox(wxString::From8BitData(text.c_str()), wxString::From8BitData(caption.c_str()),
+                                    MessageStyle(form), Frame(parent));
+    return answer == wxOK || answer == wxYES;
+}
+
+std::optional<std::string> CorvaneControlApp::ChooseFile(AppFrame parent, const FileDialogSpec& spec)
+{
+    const long style = spec.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(Frame(parent), spec.message, wxString(), spec.defaultFile, spec.wildcard, style);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return std::string(dialog.GetPath().fn_str());
+}
+
+std::string CorvaneControlApp::RunNameDialog(AppFrame parent, const std::string& name)
+{
+    CNameDialog dialog(Frame(parent), wxString::From8BitData(name.c_str(), name.size()), CNameDialog::kDialogId,
+                       wxDefaultPosition, wxSize(kNameDialogWidth, kNameDialogHeight), kNameDialogStyle);
+    dialog.ShowModal();
+    const wxCharBuffer bytes = dialog.GetName().To8BitData();
+    return std::string(bytes.data(), bytes.length());
+}
+
+void CorvaneControlApp::SelectGUI(AppFrame frame, bool attach)
+{
+    if (MyFrame* window = Frame(frame))
+        window->SelectGUI(attach);
+}
+
+void CorvaneControlApp::AttachGUI(AppFrame frame)
+{
+    if (MyFrame* window = Frame(frame))
+        window->AttachGUI();
+}
+
+void CorvaneControlApp::DetachGUI(AppFrame frame)
+{
+    if (MyFrame* window = Frame(frame))
+        window->DetachGUI();
+}
+
+void CorvaneControlApp::UpdateHardwareMenu(AppFrame frame)
+{
+    if (MyFrame* window = Frame(frame))
+        window->UpdateHardwareMenu();
+}
+
+void CorvaneControlApp::UpdateADATParameters(AppFrame frame)
+{
+    if (MyFrame* window = Frame(frame))
+        window->UpdateADATParameters();
+}
+
+void CorvaneControlApp::UpdateUnitName(AppFrame frame)
+{
+    if (MyFrame* window = Frame(frame))
+        window->UpdateUnitName();
+}
+
+void CorvaneControlApp::SetUnitName(AppFrame frame, const std::string& name)
+{
+    if (MyFrame* window = Frame(frame))
+        window->SetUnitName(name);
+}
+
+bool CorvaneControlApp::IsFrameShown(AppFrame frame)
+{
+    MyFrame* window = Frame(frame);
+    return window && window->IsShown();
+}
+
+void CorvaneControlApp::HandOver(AppFrame from, AppFrame to)
+{
+    MyFrame* source = Frame(from);
+    MyFrame* target = Frame(to);
+    if (source && target)
+        MyFrame::HandOver(source, target);
+}
+
+void CorvaneControlApp::SetTitle(AppFrame frame, const std::string& title)
+{
+    if (MyFrame* window = Frame(frame))
+        window->SetTitle(wxString::From8BitData(title.c_str(), title.size()));
+}
+
+void CorvaneControlApp::ShowConnectionLost(bool show)
+{
+    wxPluginGUIFrame* frame = mConnectionLostFrame.get();
+    if (!frame)
+        return;
+    if (show && !frame->IsShown())
+        frame->Centre(wxBOTH);
+    frame->Show(show);
+}

@@ -1,0 +1,101 @@
+// The control panel's application object: builds the object graph at start in a fixed order, runs the
+// heartbeat from the idle handler, takes the graph down at the end, and is the windows' side of the
+// controller (message boxes, dialogs, the control windows and the connection-lost window).
+#pragma once
+
+#include "app/AppUI.h"
+#include "app/wx/MyFrame.h"
+#include "app/wx/wxPluginGUIFrame.h"
+
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+#include <memory>
+#include <string>
+
+class AppController;
+class ConnectionLostGUI;
+class CorvaneAC3GUI;
+class CorvaneNormalGUI;
+class CorvaneShrinkGUI;
+class WxMainThreadPoster;
+class wxSingleInstanceChecker;
+
+namespace platform {
+class MainThreadPoster;
+}
+
+class CorvaneControlApp : public wxApp, public AppUI {
+public:
+    static constexpr const char* kVendorName = "Orvalen";
+    static constexpr const char* kAppName = "CorvaneControl Deck";
+    static constexpr const char* kDuplicateMessage = "Another copy of CorvaneControl Deck is already running.";
+    static constexpr const char* kConnectionLostTitle = "FireWire Connection Lost";
+    static constexpr const char* kResourceName = "ProjectResources.res";
+
+    CorvaneControlApp();
+    ~CorvaneControlApp() override;
+
+    // wxApp
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    // The heartbeat; a pass entered from a modal loop inside another only delivers idle events.
+    bool ProcessIdle() override;
+
+    // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
+    static void SelectUnitByIndex(unsigned n);
+
+    AppController* GetController() const { return mController.get(); }
+    MyFrame* GetMainFrame() const { return mMainFrame; }
+    MyFrame* GetFloatFrame() const { return mFloatFrame; }
+    wxPluginGUIFrame* GetConnectionLostFrame() const { return mConnectionLostFrame; }
+    CorvaneNormalGUI* GetNormalGUI() const { return mNormalGUI.get(); }
+    CorvaneShrinkGUI* GetShrinkGUI() const { return mShrinkGUI.get(); }
+    CorvaneAC3GUI* GetAC3GUI() const { return mAC3GUI.get(); }
+    // The name the single-instance check uses: one per user.
+    static wxString InstanceName();
+    // Where the resource archive is looked for: beside the executable, else in the installed share folder.
+    static std::string FindResourceArchive();
+
+    // AppUI
+    bool ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption) override;
+    std::optional<std::string> ChooseFile(AppFrame parent, const FileDialogSpec& spec) override;
+    std::string RunNameDialog(AppFrame parent, const std::string& name) override;
+    void SelectGUI(AppFrame frame, bool attach) override;
+    void AttachGUI(AppFrame frame) override;
+    void DetachGUI(AppFrame frame) override;
+    void UpdateHardwareMenu(AppFrame frame) override;
+    void UpdateADATParameters(AppFrame frame) override;
+    void UpdateUnitName(AppFrame frame) override;
+    void SetUnitName(AppFrame frame, const std::string& name) override;
+    bool IsFrameShown(AppFrame frame) override;
+    void HandOver(AppFrame from, AppFrame to) override;
+    void SetTitle(AppFrame frame, const std::string& title) override;
+    void ShowConnectionLost(bool show) override;
+    void DeliverIdle() override;
+
+private:
+    bool RefuseDuplicate();
+    void LoadProjectResources();
+    void CreateWindows();
+    // Windows first, then the layouts, then the model: each observes or draws through the next.
+    void TearDown();
+    MyFrame* Frame(AppFrame frame) const;
+
+    std::unique_ptr<AppController> mController;
+    std::unique_ptr<CorvaneAC3GUI> mAC3GUI;
+    std::unique_ptr<CorvaneShrinkGUI> mShrinkGUI;
+    std::unique_ptr<CorvaneNormalGUI> mNormalGUI;
+    std::unique_ptr<ConnectionLostGUI> mConnectionLostGUI;
+    // Windows belong to wxWidgets; the references clear themselves when a window goes.
+    wxWeakRef<MyFrame> mFloatFrame;
+    wxWeakRef<MyFrame> mMainFrame;
+    wxWeakRef<wxPluginGUIFrame> mConnectionLostFrame;
+    std::string mCommandLineFile;
+    std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
+    std::unique_ptr<WxMainThreadPoster> mPoster;
+    platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned
+    bool mPosterInstalled = false;
+};

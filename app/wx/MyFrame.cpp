@@ -1,0 +1,429 @@
+#include "app/wx/MyFrame.h"
+
+#include "ZEL/PPlugIn.h"
+#include "app/wx/CorvaneControlApp.h"
+#include "app/wx/Preferences.h"
+#include "controls/CorvaneGUI.h"
+#include "platform/Paths.h"
+#include "unit/CorvaneHAL.h"
+
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Parameters the windows read, write or watch.
+constexpr int kSelectUnit = 27;
+constexpr int kAllowAC3 = 34;
+constexpr int kFloatWindowMode = 38;
+constexpr int kShrinkMode = 39;
+constexpr int kExpandMode = 40;
+constexpr int kSelectSampleRate = 41;
+constexpr int kSyncLocked = 45;
+constexpr int kADAT1Available = 49;
+constexpr int kADAT2Available = 50;
+constexpr int kModelFlag = 180;
+
+// Below these rates the first and the second ADAT input groups carry audio.
+constexpr int kADAT1RateLimit = 176400;
+constexpr int kADAT2RateLimit = 88200;
+
+constexpr const char* kVersionMajorMinor = "2.3";
+constexpr const char* kVersionBuild = "8404";
+constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
+constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
+constexpr const char* kDownloadsPath = "/downloads";
+
+enum LayoutChoice { kNormalChoice = 0, kShrinkChoice = 1, kAC3Choice = 2 };
+
+CorvaneHAL* HAL()
+{
+    return CorvaneHAL::Instance();
+}
+
+float OnOff(bool on)
+{
+    return on ? 1.0f : 0.0f;
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(MyFrame, wxPluginGUIFrame)
+    EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
+    EVT_MENU(wxID_EXIT, MyFrame::OnQuit)
+    EVT_MENU(MyFrame::kUpdatesDownloadsId, MyFrame::OnUpdatesDownloads)
+    EVT_MENU(MyFrame::kOnlineSupportId, MyFrame::OnOnlineSupport)
+    EVT_MENU_RANGE(MyFrame::kMixingId, MyFrame::kTrackingId, MyFrame::OnStandaloneMode)
+    EVT_MENU(MyFrame::kDisableADATsId, MyFrame::OnDisableADATs)
+    EVT_MENU(MyFrame::kUpdateFirmwareId, MyFrame::OnUpdateFirmware)
+    EVT_MENU(MyFrame::kHardwareMonitoringId, MyFrame::OnHardwareMonitoring)
+    EVT_SET_FOCUS(MyFrame::OnSetFocus)
+    EVT_CLOSE(MyFrame::OnFrameClose)
+    EVT_MENU_RANGE(MyFrame::kFirstUnitId, MyFrame::kLastUnitId, MyFrame::OnSelectUnit)
+wxEND_EVENT_TABLE()
+
+MyFrame::MyFrame(PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink, CorvaneGUI* ac3, long style,
+                 MyFrame* partner)
+    : wxPluginGUIFrame(nullptr, 0, kTitle, style, true), mNormalLayout(normal), mShrinkLayout(shrink),
+      mAC3Layout(ac3)
+{
+    BuildMenus();
+    mFacade = facade;
+    SelectGUI(false);
+    wxPluginGUIFrame::SetPluginGUI(mCurrentLayout);
+    if (partner) {
+        mPartner = partner;
+        partner->mPartner = this;
+    }
+}
+
+MyFrame::~MyFrame()
+{
+    DetachGUI();
+    mFacade = nullptr;
+    if (mPartner) {
+        MyFrame* partner = mPartner;
+        partner->mPartner = nullptr;
+        mPartner = nullptr;
+        delete partner;
+    }
+}
+
+void MyFrame::BuildMenus()
+{
+    mHelpMenu = new wxMenu;
+    mHelpMenu->Append(wxID_ABOUT, "&About CorvaneControl Deck");
+    mHelpMenu->Append(kOnlineSupportId, "Online &Support");
+    mHelpMenu->Append(kUpdatesDownloadsId, "&Updates && downloads");
+
+    mModeMenu = new wxMenu;
+    mModeMenu->AppendRadioItem(kMixingId, "Mixing");
+    mModeMenu->AppendRadioItem(kTrackingId, "Tracking");
+
+    mHelpMenu->Append(wxID_EXIT, "Quit");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(mHelpMenu, "Help");
+    mHardwareMenu = new wxMenu;
+    bar->Append(mHardwareMenu, "Hardware");
+    mHardwareMenu->Append(kUpdateFirmwareId, "Update Firmware...");
+    mHardwareMenu->AppendCheckItem(kDisableADATsId, "&Disable ADATs for better CPU usage");
+    mHardwareMenu->AppendSeparator();
+    mHardwareMenu->AppendSubMenu(mModeMenu, "Standalone &Mode");
+    SetMenuBar(bar);
+    mHardwareMenu->AppendCheckItem(kHardwareMonitoringId, "Hardware &Monitoring");
+}
+
+float MyFrame::GetParameter(int index) const
+{
+    return mFacade ? mFacade->GetParameter(index) : 0.0f;
+}
+
+void MyFrame::SetParameter(int index, float normalised)
+{
+    if (mFacade)
+        mFacade->SetParameter(index, normalised);
+}
+
+int MyFrame::ChooseLayout(int rateHz, float shrinkMode)
+{
+    if (rateHz > kHighRateLimit)
+        return kAC3Choice;
+    if (shrinkMode != 0.0f)
+        return kShrinkChoice;
+    return kNormalChoice;
+}
+
+bool MyFrame::IsHighSampleRate()
+{
+    return HAL()->GetSampleRate() > kHighRateLimit;
+}
+
+void MyFrame::SelectGUI(bool attach)
+{
+    CorvaneGUI* const layouts[] = {mNormalLayout, mShrinkLayout, mAC3Layout};
+    CorvaneGUI* chosen = layouts[ChooseLayout(HAL()->GetSampleRate(), GetParameter(kShrinkMode))];
+    if (chosen == mCurrentLayout)
+        return;
+    DetachGUI();
+    mCurrentLayout = chosen;
+    if (mPartner)
+        mPartner->mCurrentLayout = chosen;
+    if (attach)
+        AttachGUI();
+}
+
+void MyFrame::AttachGUI()
+{
+    if (!mCurrentLayout)
+        return;
+    if (mPartner) {
+        int width = 0;
+        int height = 0;
+        mCurrentLayout->GetSize(&width, &height);
+        mPartner->SetClientSize(width, height);
+    }
+    wxPluginGUIFrame::SetPluginGUI(mCurrentLayout);
+    mCurrentLayout->GetPlugin()->AddObserver(this);
+    UpdateUnitName();
+    UpdateHardwareMenu();
+    UpdateADATParameters();
+    UpdateMonitoringMenu();
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(wxID_EXIT))
+        bar->Enable(wxID_EXIT, true);
+}
+
+void MyFrame::DetachGUI()
+{
+    if (mCurrentLayout) {
+        mCurrentLayout->GetPlugin()->RemoveObserver(this);
+        mCurrentLayout->SetPort(nullptr);
+    }
+    wxPluginGUIFrame::SetPluginGUI(nullptr);
+}
+
+void MyFrame::UpdateHardwareMenu()
+{
+    CorvaneHAL* hal = HAL();
+    if (mHardwareMenu) {
+        mHardwareMenu->Enable(kDisableADATsId, hal->IsModelXL());
+        mHardwareMenu->Check(kDisableADATsId, hal->mReducedAVCModel);
+    }
+    mModeMenu->Check(hal->mTrackMode ? kTrackingId : kMixingId, true);
+}
+
+void MyFrame::UpdateADATParameters()
+{
+    CorvaneHAL* hal = HAL();
+    const bool reduced = hal->mReducedAVCModel;
+    const int rate = hal->GetSampleRate();
+    SetParameter(kADAT1Available, OnOff(!reduced && rate < kADAT1RateLimit));
+    SetParameter(kADAT2Available, OnOff(!reduced && rate < kADAT2RateLimit));
+    SetParameter(kModelFlag, OnOff(hal->IsModelXL()));
+}
+
+void MyFrame::UpdateMonitoringMenu()
+{
+    if (mHardwareMenu)
+        mHardwareMenu->Check(kHardwareMonitoringId, HAL()->GetHardwareMonitoring());
+}
+
+void MyFrame::UpdateUnitName()
+{
+    std::string name;
+    if (GetUnitName(name))
+        SetUnitName(name);
+}
+
+bool MyFrame::GetUnitName(std::string& name)
+{
+    CorvaneHAL* hal = HAL();
+    char buffer[CorvaneHAL::kUnitNameBytes] = {};
+    if (!hal->GetUnitName(hal->mGUID, buffer, sizeof buffer))
+        return false;
+    name.assign(buffer, strnlen(buffer, sizeof buffer));
+    return true;
+}
+
+void MyFrame::SetUnitName(const std::string& name)
+{
+    if (mCurrentLayout)
+        mCurrentLayout->SetUnitName(name);
+}
+
+wxRect MyFrame::HandOverRect(const wxRect& source, int targetHeight)
+{
+    return wxRect(source.x, source.y + source.height - targetHeight, source.width, source.height);
+}
+
+void MyFrame::PlaceLike(wxFrame* from, wxFrame* to)
+{
+    const wxRect place = HandOverRect(from->GetRect(), to->GetSize().y);
+    to->SetSize(place.x, place.y, place.width, place.height, wxSIZE_AUTO);
+    to->SetClientSize(from->GetClientSize());
+}
+
+void MyFrame::HandOver(wxFrame* from, wxFrame* to)
+{
+    PlaceLike(from, to);
+    from->Show(false);
+    to->Show(true);
+}
+
+void MyFrame::HandOverToPartner()
+{
+    if (!mPartner)
+        return;
+    MyFrame* partner = mPartner;
+    PlaceLike(this, partner);
+    DetachGUI();
+    Show(false);
+    partner->Show(true);
+    partner->AttachGUI();
+}
+
+void MyFrame::ParameterChanged(int index)
+{
+    switch (index) {
+    case kFloatWindowMode:
+        HandOverToPartner();
+        break;
+    case kShrinkMode:
+        if (GetParameter(kShrinkMode) != 0.0f) {
+            SetParameter(kExpandMode, 0.0f);
+            SelectGUI(true);
+        }
+        break;
+    case kExpandMode:
+        if (GetParameter(kExpandMode) != 0.0f) {
+            SetParameter(kShrinkMode, 0.0f);
+            SelectGUI(true);
+        }
+        break;
+    case kAllowAC3:
+    case kSelectSampleRate:
+        SelectGUI(true);
+        break;
+    case kSelectUnit:
+        ShowUnitMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void MyFrame::ShowUnitMenu()
+{
+    CorvaneHAL* hal = HAL();
+    wxMenu menu;
+    const int count = hal->GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        const uint64_t guid = hal->GetDeviceGUID(i);
+        char name[CorvaneHAL::kDisplayNameBytes] = {};
+        hal->GetUnitDisplayName(guid, name, sizeof name);
+        menu.AppendRadioItem(kFirstUnitId + i, wxString::From8BitData(name), wxString());
+        if (guid == hal->mGUID)
+            menu.Check(kFirstUnitId + i, true);
+    }
+    // The menu comes up at the pointer.
+    PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+}
+
+std::string MyFrame::AboutText(const FirmwareInfo* firmware)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "CorvaneControl Deck Version %s.%s\n\n", kVersionMajorMinor, kVersionBuild);
+    std::string text = line;
+    if (firmware) {
+        text += firmware->xl ? "Corvane Deck XL" : "Corvane Deck SL";
+        std::snprintf(line, sizeof line, " firmware Version %u.%u.%u\n", unsigned(firmware->major),
+                      unsigned(firmware->minor), unsigned(firmware->build));
+        text += line;
+    } else {
+        text += "No Corvane Deck connected\n";
+    }
+    text += "\n\n";
+    text += kAboutClosingLine;
+    return text;
+}
+
+std::string MyFrame::WebAddress(const char* path)
+{
+    std::string server = Preferences::ReadWebServer();
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
+    return server + path;
+}
+
+void MyFrame::OnAbout(wxCommandEvent& /*event*/)
+{
+    CorvaneHAL* hal = HAL();
+    FirmwareInfo firmware;
+    const bool known = hal->GetFirmwareVersion(&firmware.build, &firmware.major, &firmware.minor);
+    firmware.xl = hal->IsModelXL();
+    wxMessageBox(wxString::FromUTF8(AboutText(known ? &firmware : nullptr)), kTitle, wxOK | wxICON_INFORMATION,
+                 this);
+}
+
+void MyFrame::OnQuit(wxCommandEvent& /*event*/)
+{
+    Close(true);
+}
+
+void MyFrame::OpenURL(const std::string& address)
+{
+    // A failure shows nothing.
+    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
+}
+
+void MyFrame::OnOnlineSupport(wxCommandEvent& /*event*/)
+{
+    OpenURL(WebAddress(kSupportPath));
+}
+
+void MyFrame::OnUpdatesDownloads(wxCommandEvent& /*event*/)
+{
+    OpenURL(WebAddress(kDownloadsPath));
+}
+
+void MyFrame::OnStandaloneMode(wxCommandEvent& event)
+{
+    mModeMenu->Check(event.GetId(), true);
+    HAL()->SetTrackMode(event.GetId() == kTrackingId);
+}
+
+void MyFrame::OnDisableADATs(wxCommandEvent& /*event*/)
+{
+    CorvaneHAL* hal = HAL();
+    const bool reduce = !hal->mReducedAVCModel;
+    const int rate = hal->GetSampleRate();
+    if (mHardwareMenu)
+        mHardwareMenu->Check(kDisableADATsId, reduce);
+    SetParameter(kADAT1Available, reduce ? 0.0f : OnOff(rate < kADAT1RateLimit));
+    SetParameter(kADAT2Available, reduce ? 0.0f : OnOff(rate < kADAT2RateLimit));
+    SetParameter(kSyncLocked, 0.0f);
+    hal->SetReducedAVCModel(reduce);
+    SelectGUI(true);
+}
+
+void MyFrame::OnHardwareMonitoring(wxCommandEvent& /*event*/)
+{
+    CorvaneHAL* hal = HAL();
+    hal->SetHardwareMonitoring(!hal->GetHardwareMonitoring());
+    UpdateMonitoringMenu();
+}
+
+void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
+{
+    // The updater is built beside this program; it is started by its path with no arguments and no shell.
+    const std::string dir = platform::ExecutableDir();
+    if (dir.empty())
+        return;
+    const wxString path = wxString::FromUTF8(dir + "/" + kUpdaterProgram);
+    if (!wxFileName::IsFileExecutable(path))
+        return;
+    HAL()->Close();
+    const wxScopedCharBuffer program = path.fn_str();
+    const char* argv[] = {program.data(), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC);
+    Close(true);
+}
+
+void MyFrame::OnSelectUnit(wxCommandEvent& event)
+{
+    CorvaneControlApp::SelectUnitByIndex(unsigned(event.GetId() - kFirstUnitId));
+}
+
+void MyFrame::OnSetFocus(wxFocusEvent& /*event*/)
+{
+}
+
+void MyFrame::OnFrameClose(wxCloseEvent& /*event*/)
+{
+    Destroy();
+}

@@ -1,0 +1,51 @@
+#include "app/wx/Preferences.h"
+
+#include "platform/Paths.h"
+#include "unit/DebugLog.h"
+
+#include <wx/fileconf.h>
+
+namespace Preferences {
+
+namespace {
+
+constexpr const char* kFileName = "/corvane-control-deck.conf";
+
+} // namespace
+
+std::string FilePath()
+{
+    return platform::ConfigDir() + kFileName;
+}
+
+std::unique_ptr<wxFileConfig> Open()
+{
+    platform::MakeDirs(platform::ConfigDir());
+    // Empty names: the application and vendor names set at start; the file is ours, not the derived one.
+    return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(FilePath()), wxString(),
+                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+}
+
+int LogModeFor(const std::string& value)
+{
+    if (value == "file")
+        return DebugLog::kFile;
+    if (value == "console")
+        return DebugLog::kStandardError;
+    return DebugLog::kOff;
+}
+
+std::string ReadLogDest(wxFileConfig& config)
+{
+    if (!config.Exists(kLogDestKey))
+        config.Write(kLogDestKey, wxString());
+    return std::string(config.Read(kLogDestKey, wxString()).utf8_str());
+}
+
+std::string ReadWebServer()
+{
+    std::unique_ptr<wxFileConfig> config = Open();
+    return std::string(config->Read(kWebServerKey, wxString(kDefaultWebServer)).utf8_str());
+}
+
+} // namespace Preferences

@@ -1,0 +1,3 @@
+#include "app/wx/CorvaneControlApp.h"
+
+wxIMPLEMENT_APP(CorvaneControlApp);

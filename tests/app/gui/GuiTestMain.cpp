@@ -1,0 +1,113 @@
+// Starts the toolkit once for every window test, with the control panel as the application object, and
+// turns the toolkit's assertions into test failures.
+#include "GuiTestSupport.h"
+
+#include "app/wx/CorvaneControlApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+bool g_HasDisplay = false;
+
+void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assertion in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
+        << message.utf8_str().data();
+}
+
+} // namespace
+
+namespace gui_test {
+
+bool HasDisplay()
+{
+    return g_HasDisplay;
+}
+
+CorvaneControlApp& App()
+{
+    return *static_cast<CorvaneControlApp*>(wxTheApp);
+}
+
+void PumpOnce()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop->Pending())
+        loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpOnce();
+        // Waits for the next event, at most a few milliseconds, rather than spinning.
+        loop->DispatchTimeout(5);
+    }
+    return true;
+}
+
+DialogRecorder::DialogRecorder(int answer) : mAnswer(answer)
+{
+    Register();
+}
+
+DialogRecorder::~DialogRecorder()
+{
+    Unregister();
+}
+
+int DialogRecorder::Enter(wxDialog* dialog)
+{
+    Shown shown;
+    shown.title = dialog->GetTitle().utf8_str().data();
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        shown.message = box->GetMessage().utf8_str().data();
+    mShown.push_back(shown);
+    return mAnswer;
+}
+
+void DialogRecorder::Exit(wxDialog* /*dialog*/)
+{
+}
+
+} // namespace gui_test
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxSetAssertHandler(FailOnAssert);
+    wxApp::SetInstance(new CorvaneControlApp);
+    // gtest took its own flags; the program itself is given no arguments.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    g_HasDisplay = wxEntryStart(toolkitArgc, toolkitArgv);
+    if (!g_HasDisplay)
+        std::fprintf(stderr, "No display: the window tests are skipped.\n");
+    int result = 0;
+    if (g_HasDisplay) {
+        {
+            wxGUIEventLoop loop;
+            wxEventLoopActivator active(&loop);
+            result = RUN_ALL_TESTS();
+        }
+        wxEntryCleanup();
+    } else {
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

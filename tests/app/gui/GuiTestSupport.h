@@ -1,0 +1,46 @@
+// What the window tests share: whether a display is there, pumping events until a condition holds, and
+// a hook that answers modal dialogs instead of a user.
+#pragma once
+
+#include <wx/modalhook.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CorvaneControlApp;
+
+namespace gui_test {
+
+// False when the toolkit could not start (no display): window tests skip.
+bool HasDisplay();
+CorvaneControlApp& App();
+
+// Dispatches events and runs idle passes until `done` holds or `limitMs` of real time has passed.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);
+// Dispatches what is pending and runs one idle pass.
+void PumpOnce();
+
+// Answers every modal dialog with `answer` and records its title and message, for as long as it lives.
+class DialogRecorder : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string title;
+        std::string message;
+    };
+
+    explicit DialogRecorder(int answer);
+    ~DialogRecorder() override;
+
+    const std::vector<Shown>& Dialogs() const { return mShown; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    int mAnswer;
+    std::vector<Shown> mShown;
+};
+
+} // namespace gui_test
