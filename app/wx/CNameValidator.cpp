@@ -12,6 +12,7 @@ constexpr const char* kAllowedCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ
 wxIMPLEMENT_DYNAMIC_CLASS(CNameValidator, wxTextValidator);
 
 wxBEGIN_EVENT_TABLE(CNameValidator, wxTextValidator)
+    EVT_KEY_DOWN(CNameValidator::OnKeyDown)
     EVT_CHAR(CNameValidator::OnChar)
 wxEND_EVENT_TABLE()
 
@@ -42,12 +43,20 @@ wxObject* CNameValidator::Clone() const
     return new CNameValidator(*this);
 }
 
+void CNameValidator::OnKeyDown(wxKeyEvent& event)
+{
+    mSelectionAtKeyDown = HasSelection();
+    event.Skip();
+}
+
 void CNameValidator::OnChar(wxKeyEvent& event)
 {
     // Special keys (arrows, function keys) carry no character; they and the control keys always work.
     const int key = event.GetUnicodeKey();
     const bool printable = key != WXK_NONE && key >= WXK_SPACE && key != WXK_DELETE;
-    if (printable && !HasSelection()) {
+    const bool replacing = HasSelection() || mSelectionAtKeyDown;
+    mSelectionAtKeyDown = false;
+    if (printable && !replacing) {
         wxTextEntry* entry = GetTextEntry();
         if (entry && int(entry->GetValue().length()) >= mMaxLength) {
             wxBell();

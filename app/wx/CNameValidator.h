@@ -20,10 +20,14 @@ public:
     wxObject* Clone() const override;
 
     // Key events reach the validator before the field: a key not passed on is dropped.
+    void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
 
 private:
     int mMaxLength = kUnitNameLength;
+    // GTK hands typed text over only after the field has deleted the selection it replaces, so whether
+    // there was one is taken when the key goes down.
+    bool mSelectionAtKeyDown = false;
 
     wxDECLARE_DYNAMIC_CLASS(CNameValidator);
     wxDECLARE_EVENT_TABLE();

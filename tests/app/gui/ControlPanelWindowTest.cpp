@@ -176,6 +176,10 @@ TEST_F(ControlPanelWindowTest, WithoutAUnitTheConnectionLostWindowComesUpCentred
     ASSERT_TRUE(PumpUntil([&] { return lost->IsShown(); }));
     EXPECT_EQ(lost->GetClientSize(), wxSize(300, 56));
     EXPECT_EQ(std::string(lost->GetTitle().utf8_str()), "FireWire Connection Lost");
+    const wxPoint centre = lost->GetScreenRect().GetPosition() + lost->GetSize() / 2;
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_NEAR(centre.x, screen.x / 2, 2);
+    EXPECT_NEAR(centre.y, screen.y / 2, 2);
 
     EXPECT_FALSE(lost->Close(false)) << "the close is vetoed";
     EXPECT_TRUE(lost->IsShown());

@@ -103,7 +103,9 @@ TEST_F(NameDialogTest, TypingIntoTheShownDialogKeepsToTheRules)
 
     field->SetSelection(0, 3);
     keys.Char('q');
-    ASSERT_TRUE(PumpUntil([&] { return field->GetValue().StartsWith("q"); }));
+    // GTK deletes the selection before it hands the typed text over.
+    ASSERT_TRUE(PumpUntil([&] { return field->GetValue().StartsWith("q"); }))
+        << "left: " << field->GetValue().utf8_str().data();
     EXPECT_EQ(field->GetValue(), "q" + kLongName.Mid(3, 16));
 
     dialog->Hide();
