@@ -21,6 +21,8 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kFloatWindowMode = 38;
@@ -33,6 +35,19 @@ constexpr long kMainStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE
 constexpr long kConnectionLostStyle = wxCAPTION | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 // The dialog is transient for the active frame, so it stays above the floating window.
 constexpr long kNameDialogStyle = wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU;
+
+// A request to end (Ctrl+C, a session's end) closes the windows like Quit, so the shut-down saves the
+// unit's defaults. It runs in the event loop, not in the signal's own context.
+void CloseOnSignal(int /*signal*/)
+{
+    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    if (!app)
+        return;
+    if (MyFrame* frame = app->GetMainFrame())
+        frame->Close(true);
+    else
+        app->ExitMainLoop();
+}
 
 long MessageStyle(MessageForm form)
 {
@@ -146,6 +161,8 @@ bool CorvaneControlApp::OnInit()
     CreateWindows();
 
     mController->ShowFirstState();
+    SetSignalHandler(SIGINT, CloseOnSignal);
+    SetSignalHandler(SIGTERM, CloseOnSignal);
     return true;
 }
 

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using gui_test::App;
@@ -32,6 +34,7 @@ namespace {
 constexpr int kIdentifyUnit = 25;
 constexpr int kShrinkMode = 39;
 constexpr int kExpandMode = 40;
+constexpr int kFloatWindowMode = 38;
 constexpr uint32_t kIdentifyCoefficient = 102;
 constexpr uint32_t kIdentifyValue = 0x801;
 
@@ -45,6 +48,7 @@ SimScenario OneUnit()
     unit.serial = 42;
     unit.rate = 44100;
     unit.name = "Studio A";
+    unit.firmware = 0x0102012C; // 1.2.300
     scenario.units.push_back(unit);
     return scenario;
 }
@@ -83,8 +87,8 @@ protected:
 
     MyFrame& Main() { return *App().GetMainFrame(); }
 
-    // Where the first view bound to `parameter` lies on the screen: its centre.
-    wxPoint ScreenPointOf(PluginGUI* gui, int parameter)
+    // Where the first view bound to `parameter` lies on the screen, in the window showing it: its centre.
+    wxPoint ScreenPointOf(PluginGUI* gui, int parameter, wxWindow* window = nullptr)
     {
         const std::vector<ParameterLink>& links = gui->GetLinks(parameter);
         EXPECT_FALSE(links.empty()) << "nothing bound to " << parameter;
@@ -92,7 +96,8 @@ protected:
             return wxPoint();
         Rect rect;
         gui->GetView(int(links[0].view))->GetRect(&rect);
-        return Main().ClientToScreen(wxPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        return (window ? window : &Main())
+            ->ClientToScreen(wxPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     }
 
     void MovePointer(const wxPoint& to)
@@ -102,10 +107,10 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return wxGetMouseState().GetPosition() == to; }));
     }
 
-    void ClickOn(PluginGUI* gui, int parameter)
+    void ClickOn(PluginGUI* gui, int parameter, wxWindow* window = nullptr)
     {
         ASSERT_TRUE(PumpUntil([&] { return !gui->IsDirty(); }));
-        MovePointer(ScreenPointOf(gui, parameter));
+        MovePointer(ScreenPointOf(gui, parameter, window));
         wxUIActionSimulator pointer;
         pointer.MouseClick();
     }
@@ -169,6 +174,37 @@ TEST_F(ControlPanelWindowTest, ShrinkAndExpandSwitchTheMainWindowBetweenFullAndC
     EXPECT_EQ(App().GetController()->GetFacade()->GetParameter(kShrinkMode), 0.0f);
 }
 
+TEST_F(ControlPanelWindowTest, TheFloatButtonHandsTheMixerToTheFloatingWindowAndBack)
+{
+    Start(OneUnit());
+    MyFrame& floating = *App().GetFloatFrame();
+    const wxRect mainPlace = Main().GetScreenRect();
+    ClickOn(App().GetNormalGUI(), kFloatWindowMode);
+    ASSERT_TRUE(PumpUntil([&] { return floating.IsShownOnScreen() && !Main().IsShown(); }));
+    EXPECT_EQ(floating.GetPluginGUI(), App().GetNormalGUI());
+    EXPECT_EQ(Main().GetPluginGUI(), nullptr);
+    EXPECT_EQ(floating.GetClientSize(), wxSize(704, 394));
+    EXPECT_EQ(floating.GetScreenRect().GetLeft(), mainPlace.GetLeft());
+    EXPECT_EQ(floating.GetScreenRect().GetBottom(), mainPlace.GetBottom()) << "the bottom edges line up";
+
+    ClickOn(App().GetNormalGUI(), kFloatWindowMode, &floating);
+    ASSERT_TRUE(PumpUntil([&] { return Main().IsShownOnScreen() && !floating.IsShown(); }));
+    EXPECT_EQ(Main().GetPluginGUI(), App().GetNormalGUI());
+}
+
+TEST_F(ControlPanelWindowTest, TheAboutBoxNamesTheModelAndItsFirmware)
+{
+    Start(OneUnit());
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    Main().ProcessWindowEvent(about);
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].title, "CorvaneControl Deck");
+    EXPECT_EQ(dialogs.Dialogs()[0].message, "CorvaneControl Deck Version 2.3.8404\n\n"
+                                            "Corvane Deck XL firmware Version 1.2.300\n"
+                                            "\n\nCorvaneControl Deck for Linux");
+}
+
 TEST_F(ControlPanelWindowTest, WithoutAUnitTheConnectionLostWindowComesUpCentredAndRefusesToClose)
 {
     Start(SimScenario{});
@@ -176,13 +212,75 @@ TEST_F(ControlPanelWindowTest, WithoutAUnitTheConnectionLostWindowComesUpCentred
     ASSERT_TRUE(PumpUntil([&] { return lost->IsShown(); }));
     EXPECT_EQ(lost->GetClientSize(), wxSize(300, 56));
     EXPECT_EQ(std::string(lost->GetTitle().utf8_str()), "FireWire Connection Lost");
-    const wxPoint centre = lost->GetScreenRect().GetPosition() + lost->GetSize() / 2;
-    const wxSize screen = wxGetDisplaySize();
-    EXPECT_NEAR(centre.x, screen.x / 2, 2);
-    EXPECT_NEAR(centre.y, screen.y / 2, 2);
+    // A top-level window with a parent is centred over it: the floating window.
+    ASSERT_EQ(lost->GetParent(), App().GetFloatFrame());
+    const wxRect parent = App().GetFloatFrame()->GetScreenRect();
+    const wxRect own = lost->GetScreenRect();
+    EXPECT_NEAR(own.x + own.width / 2, parent.x + parent.width / 2, 1);
+    EXPECT_NEAR(own.y + own.height / 2, parent.y + parent.height / 2, 1);
 
     EXPECT_FALSE(lost->Close(false)) << "the close is vetoed";
     EXPECT_TRUE(lost->IsShown());
+}
+
+// A second copy of the test program holding the lock stands for a control panel already running.
+class OtherCopy {
+public:
+    explicit OtherCopy(const std::string& stateDir)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(gui_test::kHoldLockSwitch),
+                              const_cast<char*>(stateDir.c_str()), nullptr};
+        if (posix_spawn(&mPid, self.c_str(), &actions, nullptr, argv, environ) != 0)
+            mPid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        mInput = toChild[1];
+        char line[32] = {};
+        const ssize_t got = ::read(fromChild[0], line, sizeof line - 1);
+        mHolding = got > 0 && std::string(line).rfind(gui_test::kLockHeld, 0) == 0;
+        ::close(fromChild[0]);
+    }
+    ~OtherCopy()
+    {
+        if (mInput >= 0)
+            ::close(mInput);
+        if (mPid > 0)
+            ::waitpid(mPid, nullptr, 0);
+    }
+    bool IsHolding() const { return mHolding; }
+
+private:
+    pid_t mPid = 0;
+    int mInput = -1;
+    bool mHolding = false;
+};
+
+TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
+{
+    const std::string stateDir = mHome + "/state/corvane-control-deck";
+    std::filesystem::create_directories(stateDir);
+    OtherCopy other(stateDir);
+    ASSERT_TRUE(other.IsHolding());
+
+    mSim = std::make_unique<SimFixture>(OneUnit());
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    EXPECT_FALSE(App().CallOnInit());
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].title, "Error");
+    EXPECT_EQ(dialogs.Dialogs()[0].message, "Another copy of CorvaneControl Deck is already running.");
+    EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 #include <wx/msgdlg.h>
 #include <wx/init.h>
 
+#include <wx/snglinst.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,6 +26,21 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
     ADD_FAILURE_AT(file.utf8_str().data(), line)
         << "toolkit assertion in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
         << message.utf8_str().data();
+}
+
+// Another copy of the program, as the duplicate-instance check sees it: holds the lock in the state folder
+// until its standard input closes.
+int HoldInstanceLock(const char* stateDir)
+{
+    wxSingleInstanceChecker checker;
+    if (!checker.Create(CorvaneControlApp::InstanceName(), wxString::FromUTF8(stateDir)))
+        return 1;
+    std::printf("%s\n", gui_test::kLockHeld);
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
 }
 
 } // namespace
@@ -89,6 +108,8 @@ void DialogRecorder::Exit(wxDialog* /*dialog*/)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], gui_test::kHoldLockSwitch) == 0)
+        return HoldInstanceLock(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new CorvaneControlApp);

@@ -12,6 +12,11 @@ class CorvaneControlApp;
 
 namespace gui_test {
 
+// Run with this switch and a state folder, the test program holds the single-instance lock there and
+// prints kLockHeld, until its standard input closes.
+constexpr const char* kHoldLockSwitch = "--hold-instance-lock";
+constexpr const char* kLockHeld = "lock held";
+
 // False when the toolkit could not start (no display): window tests skip.
 bool HasDisplay();
 CorvaneControlApp& App();
