@@ -41,6 +41,9 @@ void wxPluginGUIFrame::SetPluginGUI(PluginGUI* gui)
     else
         wxToolTip::Enable(false);
     mPluginGUI = gui;
+    // A detached window (a dialog is up, or the other window took the mixer) keeps no tip of a control.
+    if (!gui)
+        SetToolTip(wxString());
     InitPluginGUI();
 }
 
