@@ -84,6 +84,16 @@ void wxPluginGUIFrame::OnMouseover(View* view, iGUI* /*port*/)
     }
 }
 
+template <class Input>
+void wxPluginGUIFrame::Deliver(Input&& input)
+{
+    if (mDelivering)
+        return;
+    mDelivering = true;
+    input();
+    mDelivering = false;
+}
+
 bool wxPluginGUIFrame::HasPortedGUI() const
 {
     return mPluginGUI && mPluginGUI->GetPort();
@@ -99,7 +109,7 @@ void wxPluginGUIFrame::PaintLayout()
 void wxPluginGUIFrame::OnIdle(wxIdleEvent& event)
 {
     if (mPluginGUI)
-        mPluginGUI->TrackMouse();
+        Deliver([this] { mPluginGUI->TrackMouse(); });
     if (mPluginGUI && mPluginGUI->IsDirty())
         mPluginGUI->Paint();
     event.Skip();
@@ -117,7 +127,7 @@ void wxPluginGUIFrame::OnMouseButton(wxMouseEvent& event)
     int32_t x = 0;
     int32_t y = 0;
     Port().GetMousePos(&x, &y);
-    mPluginGUI->MouseButton(x, y, 0, type == wxEVT_LEFT_DOWN);
+    Deliver([&] { mPluginGUI->MouseButton(x, y, 0, type == wxEVT_LEFT_DOWN); });
 }
 
 void wxPluginGUIFrame::OnMouseMove(wxMouseEvent& /*event*/)
@@ -127,7 +137,7 @@ void wxPluginGUIFrame::OnMouseMove(wxMouseEvent& /*event*/)
     int32_t x = 0;
     int32_t y = 0;
     Port().GetMousePos(&x, &y);
-    mPluginGUI->MouseMove(x, y);
+    Deliver([&] { mPluginGUI->MouseMove(x, y); });
 }
 
 void wxPluginGUIFrame::OnContextMenu(wxContextMenuEvent& /*event*/)
@@ -138,7 +148,7 @@ void wxPluginGUIFrame::OnTimer(wxTimerEvent& /*event*/)
 {
     OnUpdateHook();
     if (mPluginGUI)
-        mPluginGUI->Tick();
+        Deliver([this] { mPluginGUI->Tick(); });
 }
 
 void wxPluginGUIFrame::OnClose(wxCloseEvent& event)

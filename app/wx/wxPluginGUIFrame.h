@@ -46,6 +46,11 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
+    // A control's action may run a modal loop (a dialog, the unit menu) whose idle passes and timer ticks
+    // come back here: the layout then gets no further input until the action returns, or the control
+    // would act again from inside its own action.
+    template <class Input>
+    void Deliver(Input&& input);
     bool HasPortedGUI() const;
     void PaintLayout();
 
@@ -53,6 +58,7 @@ private:
     WxWindowPort mWindowPort{this};
     wxTimer mTimer{this, kTimerId};
     bool mClosable = false;
+    bool mDelivering = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,6 +8,7 @@
 #include "app/AppController.h"
 #include "app/wx/CorvaneControlApp.h"
 #include "controls/CorvaneGUI.h"
+#include "unit/CorvaneHAL.h"
 #include "ZEL/PPlugIn.h"
 #include <wx/menu.h>
 
@@ -35,6 +36,7 @@ constexpr int kIdentifyUnit = 25;
 constexpr int kShrinkMode = 39;
 constexpr int kExpandMode = 40;
 constexpr int kFloatWindowMode = 38;
+constexpr int kSelectUnit = 27;
 constexpr uint32_t kIdentifyCoefficient = 102;
 constexpr uint32_t kIdentifyValue = 0x801;
 
@@ -190,6 +192,43 @@ TEST_F(ControlPanelWindowTest, TheFloatButtonHandsTheMixerToTheFloatingWindowAnd
     ClickOn(App().GetNormalGUI(), kFloatWindowMode, &floating);
     ASSERT_TRUE(PumpUntil([&] { return Main().IsShownOnScreen() && !floating.IsShown(); }));
     EXPECT_EQ(Main().GetPluginGUI(), App().GetNormalGUI());
+}
+
+TEST_F(ControlPanelWindowTest, TheUnitMenuComesUpOnceAndSwitchesToTheChosenUnit)
+{
+    SimScenario scenario = OneUnit();
+    SimScenario::Unit booth;
+    booth.xl = false;
+    booth.serial = 2210;
+    booth.name = "Booth";
+    scenario.units.push_back(booth);
+    Start(scenario);
+
+    // The menu's own loop runs inside the click; keys sent from there choose the second unit.
+    int opened = 0;
+    int closed = 0;
+    Main().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        if (++opened == 1) {
+            Main().CallAfter([] {
+                wxUIActionSimulator keys;
+                keys.Char(WXK_DOWN);
+                keys.Char(WXK_DOWN);
+                keys.Char(WXK_RETURN);
+            });
+        }
+        event.Skip();
+    });
+    Main().Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        ++closed;
+        event.Skip();
+    });
+    ClickOn(App().GetNormalGUI(), kSelectUnit);
+    ASSERT_TRUE(PumpUntil([&] { return closed > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Main().GetTitle() == "CorvaneControl Deck - \"Booth\" ready"; }))
+        << Main().GetTitle().utf8_str().data();
+    EXPECT_EQ(opened, 1) << "the button acted once, though the menu ran a loop inside its action";
+    EXPECT_EQ(mSim->World().UnitGUID(1), CorvaneHAL::Instance()->mGUID);
+    EXPECT_FALSE(Main().GetMenuBar()->IsEnabled(MyFrame::kDisableADATsId)) << "the SL model has no such switch";
 }
 
 TEST_F(ControlPanelWindowTest, TheAboutBoxNamesTheModelAndItsFirmware)
