@@ -166,6 +166,23 @@ TEST_F(cvVSliderPanel, InputFaderFollowsTheSelectedGroupAtOnce)
     EXPECT_STREQ(tip, "S/PDIF Input 1 Mix Level");
 }
 
+TEST_F(cvVSliderPanel, OpeningShowsTheSelectedGroupThoughItsLinkIsAnnouncedLast)
+{
+    LoggedPanel panel = MakePair();
+    // Stored without telling anyone: the faders learn them only when the port arrives.
+    panel->mPlugin.GetParameterObject(179)->SetValue(2.0f);
+    panel->mPlugin.GetParameterObject(139)->SetNormalized(0.25f);
+    panel->mPlugin.GetParameterObject(155)->SetNormalized(1.0f); // ADAT 1 inputs 1+2 linked
+    panel->Open();
+    auto* fader = panel->As<cvVSlider2>(1);
+    EXPECT_EQ(fader->GetGroup(), 2);
+    EXPECT_TRUE(fader->IsLinked());
+    EXPECT_FLOAT_EQ(fader->GetShownValue(), 0.25f);
+    // Channel 2 of ADAT 1 stood higher and was pulled down when the group was announced.
+    EXPECT_EQ(panel.Writes(), (Strings{"host:140", "obs:140"}));
+    EXPECT_FLOAT_EQ(Level(panel, 140), 0.25f);
+}
+
 TEST_F(cvVSliderPanel, GroupValuesOutsideTheFourGroupsAreHeldToTheNearest)
 {
     LoggedPanel panel = MakePair();
