@@ -3,7 +3,10 @@
 #include "ZEL/PluginGUI.h"
 #include "ZEL/View.h"
 #include "controls/cvAlphaCanvas.h"
+#include "controls/cvADATTray.h"
 #include "controls/cvCanvas.h"
+#include "controls/cvTray5.h"
+#include "controls/cvTray6.h"
 
 namespace {
 
@@ -14,8 +17,11 @@ struct Registration {
 
 // The order is fixed: lookups take the first registration of a name.
 const Registration kControls[] = {
+    {"cvTray5", cvTray5::Create},
+    {"cvTray6", cvTray6::Create},
     {"cvCanvas", cvCanvas::Create},
     {"cvAlphaCanvas", cvAlphaCanvas::Create},
+    {"cvADATTray", cvADATTray::Create},
 };
 
 } // namespace

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,17 @@ public:
     std::vector<int> mChanges;
 };
 
+// A link list made at run time, for tables that tests build from variables.
+inline LayoutLinks LinkList(std::initializer_list<int32_t> indexes)
+{
+    LayoutLinks links;
+    links.fill(kLayoutLinksEnd);
+    size_t k = 0;
+    for (int32_t index : indexes)
+        links[k++] = index;
+    return links;
+}
+
 inline LayoutRecord Record(int32_t id, Rect rect, const char* className, int32_t parent, const char* args,
                            LayoutLinks links)
 {
@@ -95,7 +108,11 @@ inline LayoutRecord Record(int32_t id, Rect rect, const char* className, int32_t
 // Record 0 is a root "View" of the window's size; the caller's records follow from id 1.
 class Panel {
 public:
-    Panel(int32_t width, int32_t height, std::vector<LayoutRecord> records) : mWindow(width, height)
+    // Over the real parameter table, or over `defs` when given.
+    Panel(int32_t width, int32_t height, std::vector<LayoutRecord> records, const ParameterDef* defs = nullptr,
+          int count = 0)
+        : mOwnedPlugin(defs ? std::make_unique<Plugin>(defs, count) : std::make_unique<CorvanePlugin>()),
+          mPlugin(*mOwnedPlugin), mWindow(width, height)
     {
         RegisterCorvaneControls();
         mRecords.push_back(Record(0, {0, width, 0, height}, "View", -1, "", Links()));
@@ -147,12 +164,82 @@ public:
     }
     uint32_t Pixel(int32_t x, int32_t y) { return Rgb(mWindow.Surface(), x, y); }
 
-    CorvanePlugin mPlugin;
+    std::unique_ptr<Plugin> mOwnedPlugin;
+    Plugin& mPlugin;
     RecordingHost mHost;
     std::vector<LayoutRecord> mRecords;
     MemoryWindow mWindow;
     GUI mPort{&mWindow, &mWindow, &mWindow};
     std::unique_ptr<PluginGUI> mGUI;
+};
+
+} // namespace cvtest
+
+namespace cvtest {
+
+// Every probe's paint, in order: its view id.
+inline std::vector<int>& PaintLog()
+{
+    static std::vector<int> log;
+    return log;
+}
+
+// A view that paints its rectangle in one colour through the port (so offscreen drawing reaches it too),
+// logs its paint, and counts the presses that reach it. Argument 0 is the colour as decimal text.
+class Probe : public View {
+public:
+    Probe(const LayoutRecord* record, ViewOwner* owner) : View(record, owner) {}
+    static View* Create(const LayoutRecord* record, ViewOwner* owner) { return new Probe(record, owner); }
+    void Init(const char* const* argv, int argc) override
+    {
+        if (argc > 0)
+            mColour = static_cast<uint32_t>(std::stoul(argv[0]));
+        mPicture = std::make_unique<Bitmap>(GetWidth(), GetHeight());
+        mPicture->Fill(0);
+        for (int y = 0; y < GetHeight(); ++y)
+            for (int x = 0; x < GetWidth(); ++x)
+                mPicture->SetPixel(x, y, mColour);
+    }
+    void OnMouseButton(int32_t, int32_t, int, bool down, iGUI*) override { mPresses += down ? 1 : 0; }
+    void Draw(iGUI* port) override
+    {
+        PaintLog().push_back(GetId());
+        Rect rect;
+        GetRect(&rect);
+        port->DrawBitmap(mPicture.get(), rect, nullptr);
+        View::Draw(port);
+    }
+    uint32_t mColour = 0;
+    int mPresses = 0;
+    std::unique_ptr<Bitmap> mPicture;
+};
+
+inline void RegisterProbe()
+{
+    static bool registered = false;
+    if (!registered)
+        View::RegisterClass("Probe", Probe::Create);
+    registered = true;
+}
+
+} // namespace cvtest
+
+namespace cvtest {
+
+// A port that counts its copies to the window, not those into offscreen buffers.
+class CountingPort : public GUI {
+public:
+    explicit CountingPort(MemoryWindow& window) : GUI(&window, &window, &window), mWindow(window) {}
+    void DrawBitmap(Bitmap* bitmap, const Rect& rect, const Point* offset) override
+    {
+        if (CurrentPort() == &mWindow.Surface())
+            ++mWindowCopies;
+        GUI::DrawBitmap(bitmap, rect, offset);
+    }
+    int mWindowCopies = 0;
+
+private:
+    MemoryWindow& mWindow;
 };
 
 } // namespace cvtest
