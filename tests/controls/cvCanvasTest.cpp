@@ -12,19 +12,8 @@ using cvtest::Record;
 namespace {
 
 constexpr uint32_t kBlue = 0x0000FF;
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kGreen = 0x00FF00;
 
-class cvCanvasTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cvtest::ResetArchive();
-        cvtest::RegisterProbe();
-        cvtest::PaintLog().clear();
-    }
-    void TearDown() override { cvtest::ResetArchive(); }
-};
+using cvCanvasTest = cvtest::ControlTest;
 
 TEST_F(cvCanvasTest, BackgroundIsPaintedUnderTheChildren)
 {

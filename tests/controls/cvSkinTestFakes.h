@@ -13,6 +13,8 @@
 #include "model/CorvanePlugin.h"
 #include "model/PPluginInterface.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -240,6 +242,22 @@ public:
 
 private:
     MemoryWindow& mWindow;
+};
+
+} // namespace cvtest
+
+namespace cvtest {
+
+// Each test starts and ends with an empty archive, the probe registered and the paint log empty.
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetArchive();
+        RegisterProbe();
+        PaintLog().clear();
+    }
+    void TearDown() override { ResetArchive(); }
 };
 
 } // namespace cvtest

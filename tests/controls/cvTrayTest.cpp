@@ -19,16 +19,7 @@ constexpr uint32_t kBlue = 0x0000FF;
 constexpr int kGroup = 179;
 constexpr int kGroupSteps = 4;
 
-class cvTrayTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cvtest::ResetArchive();
-        cvtest::RegisterProbe();
-        cvtest::PaintLog().clear();
-    }
-    void TearDown() override { cvtest::ResetArchive(); }
-};
+using cvTrayTest = cvtest::ControlTest;
 
 // A plain 0..8 parameter, so real values between the codes can be had.
 const ParameterDef kCode[] = {{0, "Code", 0.0f, 8.0f, 0.0f, kUnitNone, kTaperLinear}};
