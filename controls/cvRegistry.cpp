@@ -5,6 +5,9 @@
 #include "controls/cvAlphaCanvas.h"
 #include "controls/cvADATTray.h"
 #include "controls/cvCanvas.h"
+#include "controls/cvKnob.h"
+#include "controls/cvKnob4.h"
+#include "controls/cvKnob5.h"
 #include "controls/cvTray5.h"
 #include "controls/cvTray6.h"
 
@@ -17,6 +20,9 @@ struct Registration {
 
 // The order is fixed: lookups take the first registration of a name.
 const Registration kControls[] = {
+    {"cvKnob", cvKnob::Create},
+    {"cvKnob4", cvKnob4::Create},
+    {"cvKnob5", cvKnob5::Create},
     {"cvTray5", cvTray5::Create},
     {"cvTray6", cvTray6::Create},
     {"cvCanvas", cvCanvas::Create},

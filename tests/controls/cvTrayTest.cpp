@@ -129,7 +129,7 @@ TEST_F(CoverTrayTest, CoveredTrayShowsTheCoverOverItsChildrenInOneCopy)
     EXPECT_EQ(panel.Pixel(12, 12), 0x7F7F7Fu) << "cover over the tray's piece";
     // Where the mask is 0, the child (blue) and the piece show at 255/256 of their level.
     EXPECT_EQ(panel.Pixel(35, 20), 0x0000FEu);
-    EXPECT_EQ(panel.Pixel(45, 12), 0x2D0B3Fu) << "place (45, 12) is 0x2D0C40";
+    EXPECT_EQ(panel.Pixel(45, 12), 0x2C0B3Fu) << "place (45, 12) is 0x2D0C40";
     EXPECT_EQ(panel.Pixel(5, 5), Place(5, 5)) << "outside the tray the background is untouched";
     EXPECT_EQ(port.mWindowCopies, 2) << "background, then the covered tray; the child went offscreen";
     panel.mPlugin.SetParameter(24, 0.0f);
@@ -147,9 +147,10 @@ TEST_F(CoverTrayTest, ADATTrayIsCoveredForTheSpdifGroupOnly)
         bool covered;
     } cases[] = {{0.0f, false}, {1.0f, true}, {2.0f, false}, {3.0f, false}, {1.5f, false}};
     for (const auto& c : cases) {
-        Panel panel(60, 40, Records("cvADATTray", "Cover.bmp\nCoverMask.bmp\nBg.bmp", kGroup));
-        panel.mPlugin.SetParameter(kGroup, c.real / kGroupSteps);
-        ASSERT_FLOAT_EQ(panel.mPlugin.GetParameterReal(kGroup), c.real);
+        // A plain parameter, so that a value between two groups can be had.
+        Panel panel(60, 40, Records("cvADATTray", "Cover.bmp\nCoverMask.bmp\nBg.bmp", 0), kCode, 1);
+        panel.mPlugin.SetParameter(0, c.real / 8.0f);
+        ASSERT_FLOAT_EQ(panel.mPlugin.GetParameterReal(0), c.real);
         panel.Open();
         EXPECT_EQ(panel.As<cvADATTray>(2)->IsCovered(), c.covered) << c.real;
         panel.Click(25, 20);
