@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -256,6 +259,34 @@ TEST_F(LayoutBuildTest, EveryPanelShowsTheNameInItsOwnRecord)
     ac3.SetUnitName("studio");
     EXPECT_STREQ(dynamic_cast<Static*>(normal.GetView(kNormalUnitNameRecord))->GetText(), "STUDIO");
     EXPECT_STREQ(dynamic_cast<Static*>(ac3.GetView(kAC3UnitNameRecord))->GetText(), "STUDIO");
+}
+
+std::string ClassOf(const View& view)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : typeid(view).name();
+    std::free(name);
+    return result;
+}
+
+// Classes whose code has not reached this tree yet; their names make stand-ins.
+const std::set<std::string> kNotYetBuilt = {
+    "cvHSlider",    "cvVSlider",     "cvVSlider2",     "cvTextButton", "cvSyncButton",  "cvIsXLButton",
+    "cvButton",     "cvButton3",     "cvPushButton",   "cvExtLed",     "cvExtLed2",     "cvRateLed",
+    "cvLogoButton", "cvFXLed",       "cvAlphaButton",  "cvAlphaButton3", "cvADATButton", "cvLockDisplay",
+    "cvInputButton", "cvInputMixTabButton", "cvLinkButton",
+};
+
+TEST_F(LayoutBuildTest, EachRegisteredNameCreatesItsClass)
+{
+    for (const char* name : kControlNames) {
+        const LayoutRecord record{1, 0, 10, 0, 10, name, 0, 0, "", Links()};
+        const std::unique_ptr<View> view(View::Create(&record, nullptr));
+        if (kNotYetBuilt.count(name))
+            continue;
+        EXPECT_EQ(ClassOf(*view), name);
+    }
 }
 
 TEST(LayoutUnitName, UpperCaseFollowsLatin1)
