@@ -199,6 +199,29 @@ TEST_F(LayoutBuildTest, WithoutAnArchiveEveryLayoutPaintsBlankAndStillWorks)
     }
 }
 
+TEST_F(LayoutBuildTest, SpdifGroupCoversChannelsThreeToEightOfTheFullPanel)
+{
+    LoadSkin();
+    Shown shown(kLayouts[0]);
+    const int knob = FindControl(g_NormalLayoutTable, kNormalLayoutCount, "cvKnob4", 179);
+    ASSERT_GE(knob, 0);
+    // The third channel's pan knob lies in the cover; the first two lie outside it.
+    const LayoutRecord& third = g_NormalLayoutTable[102];
+    ASSERT_STREQ(third.className, "cvKnob4");
+    ASSERT_EQ(third.links[1], 72);
+    const int32_t x = (third.left + third.right) / 2;
+    const int32_t y = (third.top + third.bottom) / 2;
+    shown.gui->SetValueReal(92, 0, 1.0f);
+    shown.host.mChanges.clear();
+    shown.Drag(x, y, x, y - 20);
+    EXPECT_TRUE(shown.host.mChanges.empty()) << "nothing under the cover takes the mouse";
+    shown.gui->Paint();
+    shown.Save("normal-spdif");
+    shown.gui->SetValueReal(92, 0, 0.0f);
+    shown.Drag(x, y, x, y - 20);
+    EXPECT_FLOAT_EQ(shown.plugin.GetParameter(72), 0.6f) << "uncovered, the pan turns";
+}
+
 std::set<int> BoundParameters(const PluginGUI& gui)
 {
     std::set<int> bound;
