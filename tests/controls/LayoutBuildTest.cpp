@@ -99,12 +99,14 @@ struct Shown {
     }
     ~Shown() { gui->ClosePort(); }
 
+    // A press, one polling pass with the button held at the new place, the release there.
     void Drag(int32_t x, int32_t y, int32_t toX, int32_t toY)
     {
         window->SetMouse(x, y);
         window->SetButton(true);
         gui->MouseButton(x, y, 0, true);
         window->SetMouse(toX, toY);
+        gui->TrackMouse();
         window->SetButton(false);
         gui->MouseButton(toX, toY, 0, false);
         gui->TrackMouse();
