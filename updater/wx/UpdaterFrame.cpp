@@ -54,12 +54,16 @@ UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& 
     buttons->Add(m_QuitButton, 0, wxRIGHT, FromDIP(8));
     buttons->Add(m_UpdateButton);
 
+    // The bar's row keeps its height while the bar is hidden, so the window does not jump when it shows.
+    // (A sizer whose items are all hidden takes no room at all, so a spacer holds the height.)
+    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
+    barRow->Add(0, m_ProgressIndicator->GetBestSize().GetHeight());
+    barRow->Add(m_ProgressIndicator, 1, wxALIGN_CENTER_VERTICAL);
+
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_ProgressText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kBorder));
-    column->Add(m_ProgressIndicator, 0, wxEXPAND | wxALL, FromDIP(kBorder));
+    column->Add(barRow, 0, wxEXPAND | wxALL, FromDIP(kBorder));
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(kBorder));
-    // The bar's place is kept while it is hidden, so the window does not jump when it shows.
-    column->SetItemMinSize(m_ProgressIndicator, m_ProgressIndicator->GetBestSize());
     panel->SetSizer(column);
     column->SetSizeHints(this);
 
@@ -88,6 +92,7 @@ void UpdaterFrame::SetStatusText(const std::string& text)
 void UpdaterFrame::ShowProgressBar(bool shown)
 {
     m_ProgressIndicator->Show(shown);
+    m_ProgressIndicator->GetParent()->Layout();
     if (!shown)
         mPulseTimer.Stop();
 }
