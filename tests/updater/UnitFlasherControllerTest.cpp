@@ -4,6 +4,7 @@
 #include "UpdaterFixture.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
+#include "updater/FirmwareFolder.h"
 #include "updater/MacDownloader.h"
 
 #include <fstream>
@@ -488,4 +489,15 @@ TEST_F(UnitFlasher, EndingDuringAnUpdateWaitsForTheWorkerAndDropsItsLateMessages
     EXPECT_GT(poster.Pending(), 0u);
     poster.Pump();
     EXPECT_EQ(view.statuses.size(), shown);
+}
+
+TEST(UnitFlasherImages, AreBesideTheProgramElseInTheInstalledShareFolder)
+{
+    ScratchDir dir;
+    const std::string bin = dir.Path() + "/bin";
+    ASSERT_TRUE(platform::MakeDirs(bin));
+    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/../share/corvane-control-deck/firmware");
+    ASSERT_TRUE(platform::MakeDirs(bin + "/firmware"));
+    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/firmware");
+    EXPECT_EQ(FirmwareFolderFor(""), "");
 }
