@@ -151,6 +151,11 @@ struct Refusal {
     size_t rightsRequests;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Refusals : public UnitFlasher, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(Refusals, StopWithTheirTextAndLeaveTheWindowReadyAndTheDriversLoaded)
@@ -257,6 +262,11 @@ struct VersionCase {
     bool updates;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class VersionQuestions : public UnitFlasher, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionQuestions, OnlyTheExplicitButtonGoesOn)
@@ -329,6 +339,11 @@ struct RestartCase {
     AlertAnswer answer;
     size_t restarts;
 };
+
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GoodUpdate : public UnitFlasher, public ::testing::WithParamInterface<RestartCase> {};
 
@@ -461,7 +476,10 @@ TEST_F(UnitFlasher, ASecondClickWhileTheChecksRunDoesNothing)
     AddXL();
     WriteXLImage(kUnitVersion);
     bool closeAllowedDuringChecks = true;
+    bool clickedAgain = false;
     prompter.duringAlert = [&] {
+        if (std::exchange(clickedAgain, true))
+            return;
         controller->OnClickUpdate();
         closeAllowedDuringChecks = controller->windowShouldClose();
     };

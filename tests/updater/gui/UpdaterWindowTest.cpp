@@ -147,6 +147,11 @@ struct PanelCase {
     AlertAnswer answer;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AlertPanels : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(AlertPanels, OnlyAButtonGivesItsAnswerAndEscapeOrCloseDismiss)
