@@ -15,13 +15,12 @@ constexpr float kOnThreshold = 0.1f;
 constexpr float kNeverSentGain = -1.0f;
 constexpr uint32_t kNeverSentWord = 0xFFFFFFFF;
 constexpr uint32_t kReadRequestValue = 0xFFFFFFFF;
-constexpr uint32_t kKnobMask = 0xFF;
 constexpr float kKnobFullScale = 255.0f;
 constexpr uint32_t kMaxAttenuation = 127;
 constexpr float kAttenuationSteps = 127.0f;
 constexpr double kLevelExponent = 0.125;
 // Every input gain, every source gain, the four words and the link word.
-constexpr size_t kMaxQueuedValues = 2 * kMixInputChannelCount + 28 + kMixStripCount + 1;
+constexpr size_t kMaxQueuedValues = COEFF_MIX_GAIN_COUNT + COEFF_SOURCE_GAIN_COUNT + COEFF_OUTPUT_CONTROL_COUNT + 1;
 
 MixMatrix::CurrentMixerHook g_CurrentMixerHook;
 
@@ -156,15 +155,15 @@ void MixMatrix::Init()
 void MixMatrix::ReadHWControls()
 {
     CoeffValue request[3] = {
-        {kCoeffFrontPanelKnob, kReadRequestValue},
-        {kCoeffFrontPanelDim, kReadRequestValue},
-        {kCoeffFrontPanelMute, kReadRequestValue},
+        {COEFF_VOLUME_KNOB, kReadRequestValue},
+        {COEFF_DIM, kReadRequestValue},
+        {COEFF_MUTE, kReadRequestValue},
     };
     if (!mAVC || mAVC->GetValues(request, 3) != 0) {
         DebugLog::Print("GetValues() failed in MixMatrix::ReadHWControls()\n");
         return;
     }
-    mKnob = static_cast<float>(request[0].value & kKnobMask) / kKnobFullScale;
+    mKnob = static_cast<float>(request[0].value & UnitRegisters::kKnobMask) / kKnobFullScale;
     mHwDim = request[1].value != 0;
     mHwMute = request[2].value != 0;
 }
@@ -263,12 +262,12 @@ void MixMatrix::QueueOutputChanges()
 {
     for (int k = 0; k < kMixStripCount; ++k) {
         if (mOutputWord[k] != mOutputWordSent[k]) {
-            mPending.push_back({kCoeffFirstOutputWord + k, mOutputWord[k]});
+            mPending.push_back({COEFF_OUTPUT_CONTROL + k, mOutputWord[k]});
             mOutputWordSent[k] = mOutputWord[k];
         }
     }
     if (mLinkWord != mLinkWordSent) {
-        mPending.push_back({kCoeffLinkWord, mLinkWord});
+        mPending.push_back({COEFF_OUTPUT_LINK, mLinkWord});
         mLinkWordSent = mLinkWord;
     }
 }
@@ -291,7 +290,7 @@ void MixMatrix::StreamAVC()
 
 void MixMatrix::ForgetSent(uint32_t id)
 {
-    if (id < kCoeffFirstSourceGain) {
+    if (id < COEFF_SOURCE_GAIN) {
         mInputGainSent[id / 2][id % 2] = kNeverSentGain;
         return;
     }
@@ -302,8 +301,8 @@ void MixMatrix::ForgetSent(uint32_t id)
             return;
         }
     }
-    if (id >= kCoeffFirstOutputWord && id < kCoeffFirstOutputWord + kMixStripCount)
-        mOutputWordSent[id - kCoeffFirstOutputWord] = kNeverSentWord;
-    else if (id == kCoeffLinkWord)
+    if (id >= COEFF_OUTPUT_CONTROL && id < COEFF_OUTPUT_CONTROL + kMixStripCount)
+        mOutputWordSent[id - COEFF_OUTPUT_CONTROL] = kNeverSentWord;
+    else if (id == COEFF_OUTPUT_LINK)
         mLinkWordSent = kNeverSentWord;
 }

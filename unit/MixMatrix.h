@@ -2,6 +2,7 @@
 #pragma once
 #include "unit/CoeffValue.h"
 #include "unit/MixMatrixTables.h"
+#include "unit/UnitRegisters.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,8 +36,6 @@ public:
     static constexpr uint32_t kWordPad = 0x08000000;
     static constexpr uint32_t kWordDim = 0x10000000;
     static constexpr uint32_t kWordAttenuationMask = 0x7F;
-    static constexpr uint32_t kLinkWordLinked = 0x1FF;
-    static constexpr uint32_t kLinkWordUnlinked = 0x11;
 
     // The arithmetic, single precision. Every normalised input is first brought into 0..1 (NaN to 0):
     // parameters store what they are given and mix files hold raw floats.
@@ -49,7 +48,10 @@ public:
     // 0 (loudest) .. 127 for an output level.
     static uint32_t Attenuation(float level);
     static uint32_t OutputWord(float level, bool mute, bool hardwareControl, bool pad, bool dim);
-    static uint32_t LinkWord(bool linked) { return linked ? kLinkWordLinked : kLinkWordUnlinked; }
+    static uint32_t LinkWord(bool linked)
+    {
+        return linked ? UnitRegisters::kLinkWordLinked : UnitRegisters::kLinkWordUnlinked;
+    }
 
 private:
     void Init();

@@ -74,10 +74,3 @@ constexpr int kParamFirstMute = 12;
 constexpr int kParamFirstDim = 16;
 constexpr int kParamFirstOutputLevel = 20;
 constexpr int kParamLinkOutputs = 24;
-
-constexpr uint32_t kCoeffFirstSourceGain = 52;
-constexpr uint32_t kCoeffFirstOutputWord = 80;
-constexpr uint32_t kCoeffLinkWord = 85;
-constexpr uint32_t kCoeffFrontPanelKnob = 86;
-constexpr uint32_t kCoeffFrontPanelDim = 87;
-constexpr uint32_t kCoeffFrontPanelMute = 88;
