@@ -5,11 +5,16 @@
 #include "controls/cvAlphaCanvas.h"
 #include "controls/cvADATTray.h"
 #include "controls/cvCanvas.h"
+#include "controls/cvExtLed.h"
+#include "controls/cvHSlider.h"
 #include "controls/cvKnob.h"
 #include "controls/cvKnob4.h"
 #include "controls/cvKnob5.h"
+#include "controls/cvLockDisplay.h"
+#include "controls/cvRateLed.h"
 #include "controls/cvTray5.h"
 #include "controls/cvTray6.h"
+#include "controls/cvVSlider.h"
 
 namespace {
 
@@ -23,11 +28,18 @@ const Registration kControls[] = {
     {"cvKnob", cvKnob::Create},
     {"cvKnob4", cvKnob4::Create},
     {"cvKnob5", cvKnob5::Create},
+    {"cvHSlider", cvHSlider::Create},
+    {"cvVSlider", cvVSlider::Create},
+    {"cvVSlider2", cvVSlider2::Create},
     {"cvTray5", cvTray5::Create},
     {"cvTray6", cvTray6::Create},
     {"cvCanvas", cvCanvas::Create},
     {"cvAlphaCanvas", cvAlphaCanvas::Create},
+    {"cvExtLed", cvExtLed::Create},
+    {"cvExtLed2", cvExtLed2::Create},
+    {"cvRateLed", cvRateLed::Create},
     {"cvADATTray", cvADATTray::Create},
+    {"cvLockDisplay", cvLockDisplay::Create},
 };
 
 } // namespace

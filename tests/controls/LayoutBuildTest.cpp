@@ -297,10 +297,9 @@ std::string ClassOf(const View& view)
 
 // Classes whose code has not reached this tree yet; their names make stand-ins.
 const std::set<std::string> kNotYetBuilt = {
-    "cvHSlider",    "cvVSlider",     "cvVSlider2",     "cvTextButton", "cvSyncButton",  "cvIsXLButton",
-    "cvButton",     "cvButton3",     "cvPushButton",   "cvExtLed",     "cvExtLed2",     "cvRateLed",
-    "cvLogoButton", "cvFXLed",       "cvAlphaButton",  "cvAlphaButton3", "cvADATButton", "cvLockDisplay",
-    "cvInputButton", "cvInputMixTabButton", "cvLinkButton",
+    "cvTextButton", "cvSyncButton",  "cvIsXLButton",  "cvButton",       "cvButton3",     "cvPushButton",
+    "cvLogoButton", "cvFXLed",       "cvAlphaButton", "cvAlphaButton3", "cvADATButton",  "cvInputButton",
+    "cvInputMixTabButton", "cvLinkButton",
 };
 
 TEST_F(LayoutBuildTest, EachRegisteredNameCreatesItsClass)

@@ -1,14 +1,7 @@
-// Test support for the sliders, selector LEDs and lock display: their registration, a recording observer
-// that shares one log with the host, and a panel over the real parameter table.
+// Test support for the sliders, selector LEDs and lock display: a panel over the real parameter table whose
+// host and observer share one log of writes.
 #pragma once
 
-#include "ZEL/View.h"
-#include "controls/cvExtLed.h"
-#include "controls/cvHSlider.h"
-#include "controls/cvLockDisplay.h"
-#include "controls/cvRateLed.h"
-#include "controls/cvVSlider.h"
-#include "controls/cvRegistry.h"
 #include "cvSkinTestFakes.h"
 #include "model/Plugin.h"
 
@@ -18,29 +11,11 @@
 
 namespace cvsliders {
 
-// The registry takes the first registration of a name, so registering the same creators again is harmless.
-inline void RegisterClasses()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterCorvaneControls();
-    View::RegisterClass("cvHSlider", cvHSlider::Create);
-    View::RegisterClass("cvVSlider", cvVSlider::Create);
-    View::RegisterClass("cvVSlider2", cvVSlider2::Create);
-    View::RegisterClass("cvExtLed", cvExtLed::Create);
-    View::RegisterClass("cvExtLed2", cvExtLed2::Create);
-    View::RegisterClass("cvRateLed", cvRateLed::Create);
-    View::RegisterClass("cvLockDisplay", cvLockDisplay::Create);
-}
-
 // A panel whose plugin tells a logging host and a logging observer of every change.
 class LoggedPanel {
 public:
     LoggedPanel(int32_t width, int32_t height, std::vector<LayoutRecord> records)
     {
-        RegisterClasses();
         mPanel = std::make_unique<cvtest::Panel>(width, height, std::move(records));
         mPanel->mPlugin.SetHost(&mHost);
         mPanel->mPlugin.AddObserver(&mObserver);
