@@ -112,7 +112,7 @@ private:
 
     void EditUnitName();
     void RequestSampleRate();
-    void SwitchWithLevelsSilenced(int firstLevel, int levelCount, uint32_t coefficient);
+    void SwitchWithLevelsSilenced(int index, int firstLevel, int levelCount, uint32_t coefficient);
     void RequestAC3();
     void ApplySoundCardPreset();
     void ApplyTrackPreset();
@@ -134,7 +134,6 @@ private:
     bool mBusy = false;
     int32_t mHostSampleRate = 0;
     uint32_t mIdleCount = 0;
-    bool mSaveDefaultsOnExit = true;
     std::string mFileName;
     bool mQuiet = true;
     std::array<bool, 26> mSavedInputMute{};
