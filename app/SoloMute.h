@@ -13,8 +13,8 @@ struct SoloGroup {
 
 // Output pairs 1+2 .. 7+8: solos 8-11, mutes 12-15. Inputs: analogue 1-8, S/PDIF 1-2, ADAT 1 and 2
 // inputs 1-8 each: solos 78-103, mutes 104-129.
-constexpr SoloGroup kOutputSoloGroup{8, 12, 4, true};
-constexpr SoloGroup kInputSoloGroup{78, 104, 26, false};
+inline constexpr SoloGroup kOutputSoloGroup{8, 12, 4, true};
+inline constexpr SoloGroup kInputSoloGroup{78, 104, 26, false};
 
 // What the logic works on; every set is a normalised set that tells only the observers.
 class SoloMuteTarget {
