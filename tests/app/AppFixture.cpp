@@ -199,12 +199,19 @@ void AppTest::Settle()
 {
     for (int k = 0; k < 10 && mApp->PendingEvents() > 0; ++k)
         mApp->ProcessIdle();
+    mApp->ProcessIdle();   // the mixer's follow-up of the first pass
     Clear();
 }
 
 void AppTest::Passes(int count)
 {
     for (int k = 0; k < count; ++k)
+        mApp->ProcessIdle();
+}
+
+void AppTest::PassUntil(uint32_t count)
+{
+    while (mApp->GetIdleCount() < count)
         mApp->ProcessIdle();
 }
 

@@ -91,6 +91,8 @@ protected:
     // Runs passes until every code the start queued is handled, then clears the logs.
     void Settle();
     void Passes(int count);
+    // Runs passes until the heartbeat has made `count` in all.
+    void PassUntil(uint32_t count);
     void Clear();
 
     AppController& App() { return *mApp; }

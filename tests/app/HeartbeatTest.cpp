@@ -67,8 +67,8 @@ TEST_F(AppTest, EveryEighthPassRefreshesLockSyncStatusAndSourceThenReconnects)
 {
     StartOneUnit();
     Unit().SetSyncStatus(3);
-    Settle();   // one pass
-    Passes(6);
+    Settle();
+    PassUntil(7);
     EXPECT_THAT(Steps(Sim().Accesses()), ::testing::Not(::testing::Contains(Steps({Read(COEFF_DIGIPS, 0)})[0])));
     EXPECT_EQ(Get(45), 0.0f);
     Clear();
@@ -91,7 +91,7 @@ TEST_F(AppTest, AClosedUnitClearsSyncLockedAtOnceAndIsReopenedOnTheNextEighthPas
 {
     StartOneUnit();
     Settle();
-    Passes(7);   // 8 passes: locked
+    PassUntil(8);
     ASSERT_EQ(Get(45), 1.0f);
     Hal().Close();
     Clear();
@@ -100,7 +100,7 @@ TEST_F(AppTest, AClosedUnitClearsSyncLockedAtOnceAndIsReopenedOnTheNextEighthPas
     EXPECT_THAT(mUI.log, ElementsAre("p45", "idle"));
     EXPECT_EQ(Get(45), 0.0f);
 
-    Passes(6);
+    PassUntil(15);
     EXPECT_FALSE(Hal().IsOpen());
     Clear();
     Passes(1);   // the sixteenth: reopens, and the connection-lost window goes in the same pass
@@ -122,7 +122,7 @@ TEST_F(AppTest, AnUnpluggedUnitShowsTheConnectionLostWindowOnTheEighthPass)
     Settle();
     Sim().World().Unplug(0);
     Sim().Pump();
-    Passes(7);
+    PassUntil(8);
     EXPECT_EQ(mUI.log.back(), "idle");
     EXPECT_THAT(mUI.log, ::testing::Contains("lost shown"));
     EXPECT_THAT(mUI.log, ::testing::Not(::testing::Contains("lost hidden")));
@@ -243,7 +243,7 @@ TEST_F(AppTest, APassEnteredFromAModalBoxInsideAPassOnlyDeliversIdle)
         App().ProcessIdle();
         App().ProcessIdle();
     };
-    Passes(7);
+    PassUntil(8);
     ASSERT_EQ(App().GetIdleCount(), 8u);
     ASSERT_EQ(nested, 1);
     ASSERT_EQ(mUI.messages.size(), 1u);
