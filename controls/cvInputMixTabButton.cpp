@@ -1,0 +1,99 @@
+#include "controls/cvInputMixTabButton.h"
+
+#include "ZEL/Bitmap.h"
+#include "ZEL/ViewOwner.h"
+#include "ZEL/iGUI.h"
+
+namespace {
+
+constexpr int kSelectedArt = 0;
+constexpr int kDisabledArt = 1;
+constexpr int kBackground = 2;
+constexpr int kTabNumber = 3;
+constexpr float kAnalogueGroup = 0.0f;
+
+// A whole image over a blank picture of the view's size: the tab art carries no background under it.
+std::unique_ptr<Bitmap> WholeArt(Bitmap* art, const Rect& rect)
+{
+    auto picture = cvButton::MakePiece(nullptr, rect);
+    if (art)
+        art->CopyTo(picture.get(), 0, 0, nullptr);
+    return picture;
+}
+
+} // namespace
+
+cvInputMixTabButton::cvInputMixTabButton(const LayoutRecord* record, ViewOwner* owner) : cvButton(record, owner)
+{
+}
+
+cvInputMixTabButton::~cvInputMixTabButton() = default;
+
+View* cvInputMixTabButton::Create(const LayoutRecord* record, ViewOwner* owner)
+{
+    return new cvInputMixTabButton(record, owner);
+}
+
+int32_t cvInputMixTabButton::TabIndexOf(const char* piece)
+{
+    return piece ? static_cast<int32_t>(piece[0]) - '0' : 0;
+}
+
+cvInputMixTabButton::Look cvInputMixTabButton::LookFor(int32_t tab, float group, bool enabled, bool tracking,
+                                                       bool pointerInside)
+{
+    if (!enabled)
+        return Look::Disabled;
+    if (tracking && pointerInside)
+        return Look::Selected;
+    return static_cast<float>(tab) == group ? Look::Selected : Look::Unselected;
+}
+
+void cvInputMixTabButton::Init(const char* const* argv, int argc)
+{
+    mEnabled = true;
+    mLitImage.reset();
+    mUnlitImage.reset();
+    const Rect rect = OwnRect();
+    mUnselectedImage = MakePiece(FindImage(mOwner, argv, argc, kBackground), rect);
+    mSelectedImage = WholeArt(FindImage(mOwner, argv, argc, kSelectedArt), rect);
+    mDisabledImage = WholeArt(FindImage(mOwner, argv, argc, kDisabledArt), rect);
+    mTab = TabIndexOf(argv && argc > kTabNumber ? argv[kTabNumber] : nullptr);
+}
+
+void cvInputMixTabButton::ParameterChanged(int link)
+{
+    if (mOwner && link == 0) {
+        mValue = mOwner->GetValueReal(GetId(), 0);
+    } else if (mOwner && link == kEnableLink) {
+        mEnabled = mOwner->GetValue(GetId(), kEnableLink) != 0.0f;
+        if (!mEnabled && static_cast<float>(mTab) == mValue)
+            mOwner->SetValueReal(GetId(), 0, kAnalogueGroup);
+    }
+    Invalidate();
+}
+
+void cvInputMixTabButton::ReleasedInside()
+{
+    if (mOwner)
+        mOwner->SetValueReal(GetId(), 0, static_cast<float>(mTab));
+}
+
+void cvInputMixTabButton::Draw(iGUI* port)
+{
+    const bool tracking = IsTracking();
+    Bitmap* image = nullptr;
+    switch (LookFor(mTab, mValue, mEnabled, tracking, tracking && IsMouseInside(port))) {
+    case Look::Selected:
+        image = mSelectedImage.get();
+        break;
+    case Look::Unselected:
+        image = mUnselectedImage.get();
+        break;
+    case Look::Disabled:
+        image = mDisabledImage.get();
+        break;
+    }
+    cvButton::Put(port, image, OwnRect());
+    mDirty = false;
+}
