@@ -63,13 +63,14 @@ void cvInputMixTabButton::Init(const char* const* argv, int argc)
 
 void cvInputMixTabButton::ParameterChanged(int link)
 {
-    if (mOwner && link == 0) {
+    if (mOwner && link == 0)
         mValue = mOwner->GetValueReal(GetId(), 0);
-    } else if (mOwner && link == kEnableLink) {
+    else if (mOwner && link == kEnableLink)
         mEnabled = mOwner->GetValue(GetId(), kEnableLink) != 0.0f;
-        if (!mEnabled && static_cast<float>(mTab) == mValue)
-            mOwner->SetValueReal(GetId(), 0, kAnalogueGroup);
-    }
+    // Checked on both links: the enable may be announced before the group, as when a layout first gets
+    // its port, and the mixer must never show a switched-off input.
+    if (mOwner && (link == 0 || link == kEnableLink) && !mEnabled && static_cast<float>(mTab) == mValue)
+        mOwner->SetValueReal(GetId(), 0, kAnalogueGroup);
     Invalidate();
 }
 
