@@ -206,6 +206,23 @@ TEST_F(ButtonTest, OptionClickResetsEveryLinkAndNeverFlips)
     EXPECT_EQ(rig.Value(kDim12), 0.0f);
 }
 
+TEST_F(ButtonTest, ShowsTheValueStoredAfterTheHostReactedToTheWrite)
+{
+    const LayoutRecord table[] = {Root(), Record(1, 10, 30, 8, 20, "cvButton", 0, "Mute.bmp\nMask.bmp\nBg.bmp",
+                                                 Links(kMute12))};
+    Rig rig(table, 2);
+    // A host that refuses the change puts the parameter back while it is told.
+    rig.host.mOnChange = [&rig](int index) {
+        if (index == kMute12)
+            rig.Set(kMute12, 0.0f);
+    };
+    rig.Click(15, 10);
+    rig.host.mOnChange = nullptr;
+    EXPECT_EQ(rig.As<cvButton>(1).GetShownValue(), 0.0f);
+    rig.Paint();
+    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+}
+
 TEST_F(ButtonTest, FlipTurnsOnlyZeroOn)
 {
     EXPECT_EQ(cvButton::Flipped(0.0f), 1.0f);
