@@ -24,12 +24,12 @@ class ADATButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("Enable.bmp", 20, 12, kArt);
         AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
         AddSolid("Cover.bmp", 20, 12, kCover);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 30, 8, 20, "cvADATButton", 0, "Enable.bmp\nMask.bmp\nBg.bmp\nCover.bmp\nMask.bmp\n1",
@@ -60,7 +60,7 @@ TEST_F(ADATButtonTest, EveryAvailabilityReportWritesItToTheEnable)
     EXPECT_EQ(rig.Pixel(10, 8), kLitArt);
     rig.Set(kEnableAdat1, 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
     rig.ClearLog();
     rig.Set(kAdat1Available, 0.0f);
     EXPECT_EQ(rig.HostWrites(), (Strings{"host:47"}));

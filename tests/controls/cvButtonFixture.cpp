@@ -12,19 +12,16 @@
 #include "controls/cvSyncButton.h"
 #include "controls/cvTextButton.h"
 
-#include "ZEL/Bitmap.h"
-#include "ZEL/BmpWriter.h"
-#include "ZEL/ResourceFile.h"
-
 namespace cvtest {
 
 namespace {
 
-void AddEntry(const char* name, const Bitmap& bitmap)
-{
-    const std::vector<uint8_t> bytes = EncodeBmp24(bitmap);
-    g_Resources.Add(new ResourceEntry(name, static_cast<uint32_t>(bytes.size()), bytes.data(), 0));
-}
+// Before any test runs: other tests register plain stand-ins for classes their registry lacks, and the
+// first registration of a name wins.
+const bool g_Registered = [] {
+    RegisterButtonClasses();
+    return true;
+}();
 
 } // namespace
 
@@ -34,7 +31,6 @@ void RegisterButtonClasses()
     if (registered)
         return;
     registered = true;
-    RegisterGenericControls();
     View::RegisterClass("cvTextButton", cvTextButton::Create);
     View::RegisterClass("cvSyncButton", cvSyncButton::Create);
     View::RegisterClass("cvIsXLButton", cvIsXLButton::Create);
@@ -47,30 +43,13 @@ void RegisterButtonClasses()
     View::RegisterClass("cvInputButton", cvInputButton::Create);
     View::RegisterClass("cvInputMixTabButton", cvInputMixTabButton::Create);
     View::RegisterClass("cvLinkButton", cvLinkButton::Create);
+    RegisterCorvaneControls();
 }
 
-uint32_t PatternColour(int32_t x, int32_t y)
+void ResetButtonArchive()
 {
-    return (static_cast<uint32_t>(x) * 4u) << 16 | (static_cast<uint32_t>(y) * 4u) << 8 | 0x11u;
-}
-
-void AddSolid(const char* name, int32_t width, int32_t height, uint32_t colour)
-{
-    Bitmap bitmap(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, colour);
-    AddEntry(name, bitmap);
-}
-
-void ResetArchive()
-{
-    g_Resources.LoadFromMemory(nullptr, 0);
-    Bitmap background(kWindowWidth, kWindowHeight);
-    for (int32_t y = 0; y < kWindowHeight; ++y)
-        for (int32_t x = 0; x < kWindowWidth; ++x)
-            background.SetPixel(x, y, PatternColour(x, y));
-    AddEntry(kBackground, background);
+    ResetArchive();
+    AddPlaceBackground(kBackground, kWindowWidth, kWindowHeight);
 }
 
 void Host::ParameterChanged(int index)

@@ -2,6 +2,8 @@
 // layout built from a tiny table under a plain root, a memory window as the port, and a tiny archive.
 #pragma once
 
+#include "cvSkinTestFakes.h"
+
 #include "ZEL/GUI.h"
 #include "ZEL/LayoutRecord.h"
 #include "ZEL/MemoryWindow.h"
@@ -25,17 +27,14 @@ inline constexpr const char* kBackground = "Bg.bmp";
 // Registers the generic classes and the button classes once.
 void RegisterButtonClasses();
 
-// Empties the archive but for the background ("Bg.bmp", pixel (x, y) coloured PatternColour (x, y)).
-void ResetArchive();
-void AddSolid(const char* name, int32_t width, int32_t height, uint32_t colour);
-// The background's pixel (x, y) as 0xRRGGBB: distinct for every place of the window.
-uint32_t PatternColour(int32_t x, int32_t y);
+// Empties the archive but for the background ("Bg.bmp", pixel (x, y) coloured Place (x, y)).
+void ResetButtonArchive();
 
 // In a table of expected pixels: the background's own pixel at that place.
 inline constexpr uint32_t kPiece = 0xFF000000u;
 inline uint32_t Expected(uint32_t colour, int32_t x, int32_t y)
 {
-    return colour == kPiece ? PatternColour(x, y) : colour;
+    return colour == kPiece ? Place(x, y) : colour;
 }
 
 inline LayoutRecord Record(int32_t id, int32_t left, int32_t right, int32_t top, int32_t bottom,

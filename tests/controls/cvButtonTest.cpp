@@ -42,12 +42,12 @@ class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("Mute.bmp", kWidth, kHeight, kArt);
         AddSolid("Mask.bmp", kWidth, kHeight, 0xFFFFFF);
         AddSolid("Cover.bmp", kWidth, kHeight, kCover);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 };
 
 struct PictureCase {
@@ -86,8 +86,8 @@ TEST_F(ButtonTest, UnlitPictureIsTheBackgroundUnderTheButton)
                                                  Links(kMute12))};
     Rig rig(table, 2);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), 0x282011u);
-    EXPECT_EQ(rig.Pixel(29, 19), 0x744C11u);
+    EXPECT_EQ(rig.Pixel(10, 8), 0x0A0840u);
+    EXPECT_EQ(rig.Pixel(29, 19), 0x1D1340u);
 }
 
 struct ReleaseCase {
@@ -123,7 +123,7 @@ TEST_F(ButtonTest, HeldButtonShowsTheWouldBeResultOnlyWhileThePointerIsInside)
     const LayoutRecord table[] = {Root(), Record(1, 10, 30, 8, 20, "cvButton", 0, "Mute.bmp\nMask.bmp\nBg.bmp",
                                                  Links(kMute12))};
     Rig rig(table, 2);
-    const uint32_t piece = PatternColour(10, 8);
+    const uint32_t piece = Place(10, 8);
     rig.Press(15, 10);
     rig.Poll();
     rig.Paint();
@@ -157,7 +157,7 @@ TEST_F(ButtonTest, ReleaseOutsideWritesNothingAndRestoresThePicture)
     rig.Poll();
     rig.Paint();
     EXPECT_TRUE(rig.log.empty());
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(ButtonTest, AnyNonZeroValueIsOnAndItsReleaseWritesZero)
@@ -220,7 +220,7 @@ TEST_F(ButtonTest, ShowsTheValueStoredAfterTheHostReactedToTheWrite)
     rig.host.mOnChange = nullptr;
     EXPECT_EQ(rig.As<cvButton>(1).GetShownValue(), 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(ButtonTest, FlipTurnsOnlyZeroOn)
@@ -292,7 +292,7 @@ TEST_F(GangTest, GangedButtonShowsWhicheverOfTheFourChangedLast)
     Rig rig(mTable, 5);
     rig.Set(kMute34, 1.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(1, 1), PatternColour(1, 1));
+    EXPECT_EQ(rig.Pixel(1, 1), Place(1, 1));
     rig.Set(kMute34, 0.0f);
     rig.Set(kLinkOutputs, 1.0f);
     rig.Set(kMute78, 1.0f);
@@ -381,7 +381,7 @@ TEST_F(XLButtonTest, FlagOnShowsTheValueAgainAndTakesPressesButRestoresNothing)
     rig.Set(kModelFlag, 1.0f);
     EXPECT_TRUE(rig.HostWrites().empty());
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
     rig.Click(15, 10);
     EXPECT_EQ(rig.Value(kPhantom14), 1.0f);
     rig.Paint();

@@ -26,13 +26,13 @@ class FXLedTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("selled1.bmp", 8, 8, kFirst);
         AddSolid("selled2.bmp", 8, 8, kSecond);
         AddSolid("Mask.bmp", 8, 8, 0xFFFFFF);
         AddSolid("Press.bmp", 10, 10, 0x101010);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[3] = {
         Root(),

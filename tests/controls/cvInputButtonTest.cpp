@@ -28,11 +28,11 @@ class InputButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("Solo.bmp", 20, 12, kArt);
         AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(),
@@ -58,14 +58,14 @@ TEST_F(InputButtonTest, SwitchingTheGroupShowsTheNewChannelAtOnce)
     Rig rig(mTable, 2);
     rig.Set(kAdat2Solo3, 1.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
     rig.SetReal(kGroup, 3.0f);
     EXPECT_TRUE(rig.gui->IsDirty());
     rig.Paint();
     EXPECT_EQ(rig.Pixel(10, 8), kLitArt);
     rig.SetReal(kGroup, 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(InputButtonTest, ReportOfAHiddenGroupsParameterChangesNothingShown)
@@ -74,7 +74,7 @@ TEST_F(InputButtonTest, ReportOfAHiddenGroupsParameterChangesNothingShown)
     rig.Set(kAdat1Solo3, 1.0f);
     EXPECT_EQ(rig.As<cvInputButton>(1).GetShownValue(), 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(InputButtonTest, TooltipNamesTheShownGroupsChannel)
@@ -107,7 +107,7 @@ TEST_F(InputButtonTest, WithoutAMaskTheLitPictureHasNoArt)
     Rig rig(table, 2);
     rig.Set(kSolo3, 1.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 struct GroupCase {

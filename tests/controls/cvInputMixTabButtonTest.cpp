@@ -25,11 +25,11 @@ class TabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("TabOn.bmp", 10, 10, kOn);
         AddSolid("TabOff.bmp", 10, 10, kDisabled);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     // The analogue tab (no enable link) and the ADAT 1 tab.
     const LayoutRecord mTable[3] = {
@@ -50,11 +50,11 @@ TEST_F(TabTest, ClickSelectsTheTabsGroupEvenWhenAlreadySelected)
     EXPECT_EQ(rig.log, (Strings{"host:179", "obs:179", "host:179", "obs:179"}));
     rig.Paint();
     EXPECT_EQ(rig.Pixel(0, 20), kOn);
-    EXPECT_EQ(rig.Pixel(0, 0), PatternColour(0, 0));
+    EXPECT_EQ(rig.Pixel(0, 0), Place(0, 0));
     rig.Click(0, 10);
     EXPECT_EQ(rig.Real(kGroup), 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(0, 20), PatternColour(0, 20));
+    EXPECT_EQ(rig.Pixel(0, 20), Place(0, 20));
     EXPECT_EQ(rig.Pixel(9, 9), kOn);
 }
 
@@ -85,7 +85,7 @@ TEST_F(TabTest, SwitchingOffAnUnselectedInputOnlyDisablesItsTab)
     EXPECT_EQ(rig.Pixel(0, 20), kDisabled);
     rig.Set(kEnableAdat1, 1.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(0, 20), PatternColour(0, 20));
+    EXPECT_EQ(rig.Pixel(0, 20), Place(0, 20));
 }
 
 TEST_F(TabTest, TabSelectedWhileItsInputIsOffFallsBackWhenTheLayoutGetsItsPort)

@@ -26,10 +26,10 @@ class LinkButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("Enable.bmp", 20, 12, kArt);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(),
@@ -51,7 +51,7 @@ TEST_F(LinkButtonTest, ClickFlipsTheShownGroupsLink)
     EXPECT_EQ(rig.Value(kSpdifLink), 0.0f);
     EXPECT_EQ(rig.Value(kLink12), 0.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(LinkButtonTest, OptionClickResetsOnlyTheShownGroupsLink)

@@ -16,8 +16,8 @@ constexpr int kSelectUnit = 27;
 
 class LogoButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetArchive(); }
-    void TearDown() override { ResetArchive(); }
+    void SetUp() override { ResetButtonArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {Root(), Record(1, 10, 30, 8, 20, "cvLogoButton", 0, "", Links(kSelectUnit))};
 };

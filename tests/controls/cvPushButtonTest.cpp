@@ -23,13 +23,13 @@ class PushButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("UnitID.bmp", 20, 12, kArt);
         AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
         // Larger than the button: drawn from its top left corner.
         AddSolid("Pressed.bmp", 40, 30, kPressed);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 };
 
 TEST_F(PushButtonTest, LooksPressedOnlyWhileHeldWithThePointerInside)
@@ -37,7 +37,7 @@ TEST_F(PushButtonTest, LooksPressedOnlyWhileHeldWithThePointerInside)
     const LayoutRecord table[] = {Root(), Record(1, 10, 30, 8, 20, "cvPushButton", 0, "UnitID.bmp\nMask.bmp\nBg.bmp",
                                                  Links(kIdentify))};
     Rig rig(table, 2);
-    const uint32_t piece = PatternColour(10, 8);
+    const uint32_t piece = Place(10, 8);
     rig.Paint();
     EXPECT_EQ(rig.Pixel(10, 8), piece);
     rig.Press(30, 20);
@@ -66,7 +66,7 @@ TEST_F(PushButtonTest, EachClickInsideFlipsTheParameterWhichNeverShows)
     rig.Click(15, 10);
     EXPECT_EQ(rig.Value(kIdentify), 1.0f);
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
     rig.Click(10, 8);
     EXPECT_EQ(rig.Value(kIdentify), 0.0f);
     EXPECT_EQ(rig.log, (Strings{"host:25", "obs:25", "host:25", "obs:25"}));

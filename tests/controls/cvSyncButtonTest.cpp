@@ -15,11 +15,11 @@ class SyncButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetArchive();
+        ResetButtonArchive();
         AddSolid("Enable.bmp", 20, 12, kArt);
         AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
     }
-    void TearDown() override { ResetArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 30, 8, 20, "cvSyncButton", 0, "Enable.bmp\nMask.bmp\nBg.bmp", Links(kEnableSpdif)),
@@ -34,7 +34,7 @@ TEST_F(SyncButtonTest, ShowsWhetherItsParameterIsOn)
     rig.Set(kEnableSpdif, 0.0f);
     EXPECT_TRUE(rig.gui->IsDirty());
     rig.Paint();
-    EXPECT_EQ(rig.Pixel(10, 8), PatternColour(10, 8));
+    EXPECT_EQ(rig.Pixel(10, 8), Place(10, 8));
 }
 
 TEST_F(SyncButtonTest, ClickChangesNothing)

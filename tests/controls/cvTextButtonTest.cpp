@@ -19,8 +19,8 @@ constexpr int kEditName = 26;
 
 class TextButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetArchive(); }
-    void TearDown() override { ResetArchive(); }
+    void SetUp() override { ResetButtonArchive(); }
+    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 50, 8, 16, "cvTextButton", 0, "font.bmp\nFontMask.bmp\nBg.bmp\nJUSTIFY_LEFT\ndummy text",
