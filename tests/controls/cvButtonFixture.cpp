@@ -1,5 +1,6 @@
 #include "cvButtonFixture.h"
 
+#include "controls/cvAlphaButton.h"
 #include "controls/cvButton.h"
 #include "controls/cvButton3.h"
 #include "controls/cvFXLed.h"
@@ -39,6 +40,8 @@ void RegisterButtonClasses()
     View::RegisterClass("cvPushButton", cvPushButton::Create);
     View::RegisterClass("cvLogoButton", cvLogoButton::Create);
     View::RegisterClass("cvFXLed", cvFXLed::Create);
+    View::RegisterClass("cvAlphaButton", cvAlphaButton::Create);
+    View::RegisterClass("cvAlphaButton3", cvAlphaButton3::Create);
     View::RegisterClass("cvADATButton", cvADATButton::Create);
     View::RegisterClass("cvInputButton", cvInputButton::Create);
     View::RegisterClass("cvInputMixTabButton", cvInputMixTabButton::Create);
