@@ -1,5 +1,7 @@
 #include "controls/cvButton.h"
 
+#include "controls/cvSkin.h"
+
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
@@ -44,59 +46,17 @@ bool cvButton::ShowsLit(float value, bool tracking, bool pointerInside)
 
 Bitmap* cvButton::FindImage(ViewOwner* owner, const char* const* argv, int argc, int index)
 {
-    if (!owner || !argv || index < 0 || index >= argc)
+    if (!argv || index < 0 || index >= argc)
         return nullptr;
-    return owner->FindBitmap(argv[index]);
+    return cvSkin::GetImage(owner, argv[index]);
 }
 
-std::unique_ptr<Bitmap> cvButton::MakePiece(Bitmap* background, const Rect& rect)
+std::unique_ptr<Bitmap> cvButton::ComposeArt(Bitmap* piece, Bitmap* art, Bitmap* mask, bool copyWithoutMask)
 {
-    auto piece = std::make_unique<Bitmap>(rect.right - rect.left, rect.bottom - rect.top);
-    if (background)
-        background->CopyTo(piece.get(), 0, 0, &rect);
-    return piece;
-}
-
-void cvButton::LayArt(Bitmap* picture, Bitmap* art, Bitmap* mask, bool copyWithoutMask)
-{
-    if (!picture || !art)
-        return;
-    if (mask)
-        art->BlendTo(picture, mask, 0, 0, nullptr, true);
-    else if (copyWithoutMask)
-        art->CopyTo(picture, 0, 0, nullptr);
-}
-
-bool cvButton::IsInside(const Rect& rect, int32_t x, int32_t y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
-
-void cvButton::BuildToggleImages(ViewOwner* owner, const Rect& rect, const char* const* argv, int argc,
-                                 bool artNeedsMask, std::unique_ptr<Bitmap>* lit, std::unique_ptr<Bitmap>* unlit)
-{
-    const ToggleArguments args = ArgumentsFor(argc);
-    *lit = MakePiece(FindImage(owner, argv, argc, args.background), rect);
-    *unlit = MakePiece(nullptr, rect);
-    (*lit)->CopyTo(unlit->get(), 0, 0, nullptr);
-    LayArt(lit->get(), FindImage(owner, argv, argc, args.art), FindImage(owner, argv, argc, args.mask),
-           !artNeedsMask);
-}
-
-bool cvButton::IsPointerIn(iGUI* port, const Rect& rect)
-{
-    if (!port)
-        return false;
-    int32_t x = 0;
-    int32_t y = 0;
-    port->GetMousePos(&x, &y);
-    return IsInside(rect, x, y);
-}
-
-void cvButton::Put(iGUI* port, Bitmap* picture, const Rect& rect)
-{
-    if (port && picture)
-        port->DrawBitmap(picture, rect, nullptr);
+    std::unique_ptr<Bitmap> picture = cvSkin::Compose(piece, art, mask);
+    if (picture && art && !mask && copyWithoutMask)
+        art->CopyTo(picture.get(), 0, 0, nullptr);
+    return picture;
 }
 
 void cvButton::WriteFlipped(ViewOwner* owner, int viewId, int link, float* value)
@@ -106,15 +66,25 @@ void cvButton::WriteFlipped(ViewOwner* owner, int viewId, int link, float* value
         owner->SetValue(viewId, link, *value);
 }
 
+void cvButton::BuildToggleImages(const View& view, const char* const* argv, int argc, bool artNeedsMask,
+                                 std::unique_ptr<Bitmap>* lit, std::unique_ptr<Bitmap>* unlit)
+{
+    ViewOwner* owner = view.GetOwner();
+    const ToggleArguments args = ArgumentsFor(argc);
+    *unlit = cvSkin::MakePiece(FindImage(owner, argv, argc, args.background), view);
+    *lit = ComposeArt(unlit->get(), FindImage(owner, argv, argc, args.art), FindImage(owner, argv, argc, args.mask),
+                      !artNeedsMask);
+}
+
 bool cvButton::IsMouseInside(iGUI* port) const
 {
-    return IsPointerIn(port, OwnRect());
+    return cvSkin::PointerInside(*this, port);
 }
 
 void cvButton::Init(const char* const* argv, int argc)
 {
     mEnabled = true;
-    BuildToggleImages(mOwner, OwnRect(), argv, argc, false, &mLitImage, &mUnlitImage);
+    BuildToggleImages(*this, argv, argc, false, &mLitImage, &mUnlitImage);
 }
 
 void cvButton::OnMouseButton(int32_t /*x*/, int32_t /*y*/, int /*button*/, bool down, iGUI* /*port*/)
@@ -160,6 +130,6 @@ void cvButton::Draw(iGUI* port)
 {
     const bool lit = ShowsLit(mValue, IsTracking(), IsTracking() && IsMouseInside(port));
     Bitmap* image = lit ? mLitImage.get() : mUnlitImage.get();
-    Put(port, image, OwnRect());
+    cvSkin::DrawOwnRect(*this, port, image);
     mDirty = false;
 }

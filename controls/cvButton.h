@@ -32,23 +32,15 @@ public:
     static bool ShowsLit(float value, bool tracking, bool pointerInside);
     // The cached image named by argument `index`; null when the argument is missing or names no entry.
     static Bitmap* FindImage(ViewOwner* owner, const char* const* argv, int argc, int index);
-    // A new bitmap of the rectangle's size holding the background's pixels under it (blank without one).
-    static std::unique_ptr<Bitmap> MakePiece(Bitmap* background, const Rect& rect);
-    // Lays art over a picture through its mask in alpha mode; without a mask, copies it over when
-    // `copyWithoutMask`, else leaves the picture alone.
-    static void LayArt(Bitmap* picture, Bitmap* art, Bitmap* mask, bool copyWithoutMask);
-    static bool IsInside(const Rect& rect, int32_t x, int32_t y);
-    // The port's pointer lies in the rectangle, edges included; false without a port.
-    static bool IsPointerIn(iGUI* port, const Rect& rect);
-    // Copies a whole picture to the rectangle on the window; nothing without a port or a picture.
-    static void Put(iGUI* port, Bitmap* picture, const Rect& rect);
+    // The piece with the art over it: through the mask; without one, copied over when `copyWithoutMask`,
+    // else left out.
+    static std::unique_ptr<Bitmap> ComposeArt(Bitmap* piece, Bitmap* art, Bitmap* mask, bool copyWithoutMask);
     // Flips *value and writes it to the link, which reports the stored value back during the write.
     static void WriteFlipped(ViewOwner* owner, int viewId, int link, float* value);
     // Builds the unlit picture (the background piece) and the lit one (the piece with the art over it)
     // of a toggle's size. Without a mask the art is copied over the piece, unless `artNeedsMask`.
-    static void BuildToggleImages(ViewOwner* owner, const Rect& rect, const char* const* argv, int argc,
-                                  bool artNeedsMask, std::unique_ptr<Bitmap>* lit,
-                                  std::unique_ptr<Bitmap>* unlit);
+    static void BuildToggleImages(const View& view, const char* const* argv, int argc, bool artNeedsMask,
+                                  std::unique_ptr<Bitmap>* lit, std::unique_ptr<Bitmap>* unlit);
 
     // The pointer lies in the view's rectangle, all four edges included.
     bool IsMouseInside(iGUI* port) const;
@@ -66,7 +58,6 @@ public:
 protected:
     // A release inside an enabled button: the flipped value goes to the button's parameters.
     virtual void ReleasedInside();
-    Rect OwnRect() const { return Rect{mLeft, mRight, mTop, mBottom}; }
 
     bool mEnabled = false;
     float mValue = 0.0f;

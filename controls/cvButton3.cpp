@@ -1,5 +1,7 @@
 #include "controls/cvButton3.h"
 
+#include "controls/cvSkin.h"
+
 #include "ZEL/ViewOwner.h"
 
 cvButton3::cvButton3(const LayoutRecord* record, ViewOwner* owner) : cvButton(record, owner)
@@ -54,8 +56,6 @@ void cvButton3::ReleasedInside()
         return;
     // Each write reaches the host and every observer before the next starts.
     mOwner->SetValue(GetId(), 0, value);
-    if (!mGanged)
-        return;
-    for (int k = 1; k < kGangedLinks; ++k)
-        mOwner->SetValue(GetId(), k, value);
+    if (mGanged)
+        cvSkin::WriteGang(mOwner, GetId(), value);
 }

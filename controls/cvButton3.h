@@ -2,14 +2,15 @@
 #pragma once
 
 #include "controls/cvButton.h"
+#include "controls/cvSkin.h"
 
 // Links: 0 the strip's own parameter, 1 to 3 the other strips' parameters of the same kind, 4 the gang
 // switch, and an optional 5 whose changes only repaint.
 class cvButton3 : public cvButton {
 public:
-    static constexpr int kGangedLinks = 4;
-    static constexpr int kGangLink = 4;
-    static constexpr int kRepaintLink = 5;
+    static constexpr int kGangedLinks = cvSkin::kGangLastOther + 1;
+    static constexpr int kGangLink = cvSkin::kGangLink;
+    static constexpr int kRepaintLink = kGangLink + 1;
 
     cvButton3(const LayoutRecord* record, ViewOwner* owner);
 

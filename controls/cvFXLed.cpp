@@ -2,6 +2,7 @@
 
 #include "controls/cvButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
@@ -35,14 +36,10 @@ bool cvFXLed::ShowsFirst(float value)
 
 void cvFXLed::Init(const char* const* argv, int argc)
 {
-    const Rect rect{mLeft, mRight, mTop, mBottom};
-    Bitmap* background = cvButton::FindImage(mOwner, argv, argc, kBackground);
-    mFirstImage = cvButton::MakePiece(background, rect);
-    mSecondImage = cvButton::MakePiece(background, rect);
-    cvButton::LayArt(mFirstImage.get(), cvButton::FindImage(mOwner, argv, argc, kFirstArt),
-                     cvButton::FindImage(mOwner, argv, argc, kFirstMask), false);
-    cvButton::LayArt(mSecondImage.get(), cvButton::FindImage(mOwner, argv, argc, kSecondArt),
-                     cvButton::FindImage(mOwner, argv, argc, kSecondMask), false);
+    auto image = [&](int index) { return cvButton::FindImage(mOwner, argv, argc, index); };
+    const std::unique_ptr<Bitmap> piece = cvSkin::MakePiece(image(kBackground), *this);
+    mFirstImage = cvSkin::Compose(piece.get(), image(kFirstArt), image(kFirstMask));
+    mSecondImage = cvSkin::Compose(piece.get(), image(kSecondArt), image(kSecondMask));
 }
 
 void cvFXLed::OnMouseButton(int32_t /*x*/, int32_t /*y*/, int /*button*/, bool down, iGUI* /*port*/)
@@ -62,7 +59,7 @@ void cvFXLed::ParameterChanged(int link)
 
 void cvFXLed::EndDrag(iGUI* port)
 {
-    if (cvButton::IsPointerIn(port, Rect{mLeft, mRight, mTop, mBottom}))
+    if (cvSkin::PointerInside(*this, port))
         cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
     SetTracking(false);
     Invalidate();
@@ -70,7 +67,6 @@ void cvFXLed::EndDrag(iGUI* port)
 
 void cvFXLed::Draw(iGUI* port)
 {
-    cvButton::Put(port, ShowsFirst(mValue) ? mFirstImage.get() : mSecondImage.get(),
-                  Rect{mLeft, mRight, mTop, mBottom});
+    cvSkin::DrawOwnRect(*this, port, ShowsFirst(mValue) ? mFirstImage.get() : mSecondImage.get());
     mDirty = false;
 }

@@ -1,6 +1,6 @@
 #include "controls/cvInputButton.h"
 
-#include "ZEL/LayoutRecord.h"
+#include "controls/cvSkin.h"
 #include "ZEL/ViewOwner.h"
 
 cvInputButton::cvInputButton(const LayoutRecord* record, ViewOwner* owner) : cvButton(record, owner)
@@ -22,7 +22,8 @@ int cvInputButton::GroupOf(float real)
 
 int cvInputButton::GroupLink(int group)
 {
-    return group >= 0 && group < kGroupCount ? group + 1 : -1;
+    // Solo, mute and link buttons carry one parameter per group, after the group link.
+    return group >= 0 && group < kGroupCount ? cvSkin::GroupLink(group, 1, 1) : -1;
 }
 
 bool cvInputButton::FollowGroup(ViewOwner* owner, int viewId, int link, int* group, float* value)
@@ -43,16 +44,14 @@ bool cvInputButton::FollowGroup(ViewOwner* owner, int viewId, int link, int* gro
 void cvInputButton::GroupParameterName(const View& view, int group, char* buffer, int size)
 {
     const int link = GroupLink(group);
-    const LayoutRecord* record = view.GetRecord();
-    if (!record || !view.GetOwner() || link < 0 || link >= view.GetNumParams())
-        return;
-    view.GetOwner()->GetParameterName(record->links[static_cast<size_t>(link)], buffer, size);
+    if (link > 0)
+        cvSkin::LinkParameterName(view, link, buffer, size);
 }
 
 void cvInputButton::Init(const char* const* argv, int argc)
 {
     mEnabled = true;
-    BuildToggleImages(mOwner, OwnRect(), argv, argc, true, &mLitImage, &mUnlitImage);
+    BuildToggleImages(*this, argv, argc, true, &mLitImage, &mUnlitImage);
 }
 
 void cvInputButton::GetMouseoverText(char* buffer, int size)

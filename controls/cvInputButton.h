@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/cvButton.h"
+#include "controls/cvSkin.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@
 // parameter in each group.
 class cvInputButton : public cvButton {
 public:
-    static constexpr int kGroupCount = 4;
+    static constexpr int kGroupCount = cvSkin::kGroupCount;
     static constexpr int kNoGroup = -1;
 
     cvInputButton(const LayoutRecord* record, ViewOwner* owner);

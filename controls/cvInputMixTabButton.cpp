@@ -1,5 +1,6 @@
 #include "controls/cvInputMixTabButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
@@ -13,9 +14,9 @@ constexpr int kTabNumber = 3;
 constexpr float kAnalogueGroup = 0.0f;
 
 // A whole image over a blank picture of the view's size: the tab art carries no background under it.
-std::unique_ptr<Bitmap> WholeArt(Bitmap* art, const Rect& rect)
+std::unique_ptr<Bitmap> WholeArt(Bitmap* art, const View& view)
 {
-    auto picture = cvButton::MakePiece(nullptr, rect);
+    auto picture = cvSkin::MakePiece(nullptr, view);
     if (art)
         art->CopyTo(picture.get(), 0, 0, nullptr);
     return picture;
@@ -36,7 +37,7 @@ View* cvInputMixTabButton::Create(const LayoutRecord* record, ViewOwner* owner)
 
 int32_t cvInputMixTabButton::TabIndexOf(const char* piece)
 {
-    return piece ? static_cast<int32_t>(piece[0]) - '0' : 0;
+    return cvSkin::ReadDigit(piece);
 }
 
 cvInputMixTabButton::Look cvInputMixTabButton::LookFor(int32_t tab, float group, bool enabled, bool tracking,
@@ -54,10 +55,9 @@ void cvInputMixTabButton::Init(const char* const* argv, int argc)
     mEnabled = true;
     mLitImage.reset();
     mUnlitImage.reset();
-    const Rect rect = OwnRect();
-    mUnselectedImage = MakePiece(FindImage(mOwner, argv, argc, kBackground), rect);
-    mSelectedImage = WholeArt(FindImage(mOwner, argv, argc, kSelectedArt), rect);
-    mDisabledImage = WholeArt(FindImage(mOwner, argv, argc, kDisabledArt), rect);
+    mUnselectedImage = cvSkin::MakePiece(FindImage(mOwner, argv, argc, kBackground), *this);
+    mSelectedImage = WholeArt(FindImage(mOwner, argv, argc, kSelectedArt), *this);
+    mDisabledImage = WholeArt(FindImage(mOwner, argv, argc, kDisabledArt), *this);
     mTab = TabIndexOf(argv && argc > kTabNumber ? argv[kTabNumber] : nullptr);
 }
 
@@ -95,6 +95,6 @@ void cvInputMixTabButton::Draw(iGUI* port)
         image = mDisabledImage.get();
         break;
     }
-    cvButton::Put(port, image, OwnRect());
+    cvSkin::DrawOwnRect(*this, port, image);
     mDirty = false;
 }

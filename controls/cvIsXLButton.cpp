@@ -1,26 +1,23 @@
 #include "controls/cvIsXLButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
 
-void CoverImages::Build(ViewOwner* owner, const Rect& rect, const char* const* argv, int argc)
+void CoverImages::Build(const View& view, const char* const* argv, int argc)
 {
-    Bitmap* background = cvButton::FindImage(owner, argv, argc, kBackground);
-    on = cvButton::MakePiece(background, rect);
-    off = cvButton::MakePiece(background, rect);
-    disabled = cvButton::MakePiece(background, rect);
-    cvButton::LayArt(on.get(), cvButton::FindImage(owner, argv, argc, kArt),
-                     cvButton::FindImage(owner, argv, argc, kMask), false);
-    cvButton::LayArt(disabled.get(), cvButton::FindImage(owner, argv, argc, kCover),
-                     cvButton::FindImage(owner, argv, argc, kCoverMask), false);
+    ViewOwner* owner = view.GetOwner();
+    auto image = [&](int index) { return cvButton::FindImage(owner, argv, argc, index); };
+    off = cvSkin::MakePiece(image(kBackground), view);
+    on = cvSkin::Compose(off.get(), image(kArt), image(kMask));
+    disabled = cvSkin::Compose(off.get(), image(kCover), image(kCoverMask));
 }
 
-Bitmap* CoverImages::Pick(bool enabled, float value) const
+void CoverImages::Draw(const View& view, iGUI* port, bool enabled, float value) const
 {
-    if (!enabled)
-        return disabled.get();
-    return value != 0.0f ? on.get() : off.get();
+    Bitmap* picture = !enabled ? disabled.get() : value != 0.0f ? on.get() : off.get();
+    cvSkin::DrawOwnRect(view, port, picture);
 }
 
 cvIsXLButton::cvIsXLButton(const LayoutRecord* record, ViewOwner* owner) : cvButton(record, owner)
@@ -39,7 +36,7 @@ void cvIsXLButton::Init(const char* const* argv, int argc)
     mEnabled = true;
     mLitImage.reset();
     mUnlitImage.reset();
-    mImages.Build(mOwner, OwnRect(), argv, argc);
+    mImages.Build(*this, argv, argc);
 }
 
 void cvIsXLButton::ParameterChanged(int link)
@@ -60,7 +57,6 @@ void cvIsXLButton::ParameterChanged(int link)
 
 void cvIsXLButton::Draw(iGUI* port)
 {
-    Bitmap* image = mImages.Pick(mEnabled, mValue);
-    cvButton::Put(port, image, OwnRect());
+    mImages.Draw(*this, port, mEnabled, mValue);
     mDirty = false;
 }

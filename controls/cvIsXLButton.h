@@ -17,8 +17,9 @@ struct CoverImages {
     static constexpr int kCoverMask = 4;
 
     // Missing arguments count as missing images.
-    void Build(ViewOwner* owner, const Rect& rect, const char* const* argv, int argc);
-    Bitmap* Pick(bool enabled, float value) const;
+    void Build(const View& view, const char* const* argv, int argc);
+    // Covered while not enabled, else on or off as the value is.
+    void Draw(const View& view, iGUI* port, bool enabled, float value) const;
 
     std::unique_ptr<Bitmap> on;
     std::unique_ptr<Bitmap> off;

@@ -2,6 +2,7 @@
 
 #include "controls/cvButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
 
@@ -32,7 +33,7 @@ void cvLogoButton::ParameterChanged(int link)
 
 void cvLogoButton::EndDrag(iGUI* port)
 {
-    if (cvButton::IsPointerIn(port, Rect{mLeft, mRight, mTop, mBottom}))
+    if (cvSkin::PointerInside(*this, port))
         cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
     SetTracking(false);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/cvButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
@@ -31,7 +32,7 @@ bool cvPushButton::ShowsPressed(bool tracking, bool pointerInside, bool pressed)
 
 bool cvPushButton::IsMouseInside(iGUI* port) const
 {
-    return cvButton::IsPointerIn(port, Rect{mLeft, mRight, mTop, mBottom});
+    return cvSkin::PointerInside(*this, port);
 }
 
 void cvPushButton::Init(const char* const* argv, int argc)
@@ -40,19 +41,16 @@ void cvPushButton::Init(const char* const* argv, int argc)
     mPressed = false;
     mOwnedPressedImage.reset();
     mPressedImage = nullptr;
-    const Rect rect{mLeft, mRight, mTop, mBottom};
+    auto image = [&](int index) { return cvButton::FindImage(mOwner, argv, argc, index); };
     if (argc == kArgsGiven) {
-        mPressedImage = cvButton::FindImage(mOwner, argv, argc, 0);
-        mNormalImage = cvButton::MakePiece(cvButton::FindImage(mOwner, argv, argc, 1), rect);
+        mPressedImage = image(0);
+        mNormalImage = cvSkin::MakePiece(image(1), *this);
     } else if (argc == kArgsComposed) {
-        Bitmap* background = cvButton::FindImage(mOwner, argv, argc, 2);
-        mNormalImage = cvButton::MakePiece(background, rect);
-        mOwnedPressedImage = cvButton::MakePiece(background, rect);
+        mNormalImage = cvSkin::MakePiece(image(2), *this);
+        mOwnedPressedImage = cvButton::ComposeArt(mNormalImage.get(), image(0), image(1), true);
         mPressedImage = mOwnedPressedImage.get();
-        cvButton::LayArt(mPressedImage, cvButton::FindImage(mOwner, argv, argc, 0),
-                         cvButton::FindImage(mOwner, argv, argc, 1), true);
     } else {
-        mNormalImage = cvButton::MakePiece(nullptr, rect);
+        mNormalImage = cvSkin::MakePiece(nullptr, *this);
     }
 }
 
@@ -94,6 +92,6 @@ void cvPushButton::Draw(iGUI* port)
     const bool tracking = IsTracking();
     const bool pressed = ShowsPressed(tracking, tracking && IsMouseInside(port), mPressed);
     Bitmap* image = pressed ? mPressedImage : mNormalImage.get();
-    cvButton::Put(port, image, Rect{mLeft, mRight, mTop, mBottom});
+    cvSkin::DrawOwnRect(*this, port, image);
     mDirty = false;
 }

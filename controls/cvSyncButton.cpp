@@ -2,6 +2,7 @@
 
 #include "controls/cvButton.h"
 
+#include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
 #include "ZEL/iGUI.h"
@@ -20,7 +21,7 @@ View* cvSyncButton::Create(const LayoutRecord* record, ViewOwner* owner)
 void cvSyncButton::Init(const char* const* argv, int argc)
 {
     mEnabled = true;
-    cvButton::BuildToggleImages(mOwner, OwnRect(), argv, argc, false, &mLitImage, &mUnlitImage);
+    cvButton::BuildToggleImages(*this, argv, argc, false, &mLitImage, &mUnlitImage);
 }
 
 void cvSyncButton::ParameterChanged(int link)
@@ -33,8 +34,7 @@ void cvSyncButton::ParameterChanged(int link)
 
 void cvSyncButton::Draw(iGUI* port)
 {
-    Bitmap* image = mValue != 0.0f ? mLitImage.get() : mUnlitImage.get();
-    cvButton::Put(port, image, OwnRect());
+    cvSkin::DrawOwnRect(*this, port, mValue != 0.0f ? mLitImage.get() : mUnlitImage.get());
     mDirty = false;
 }
 
@@ -54,7 +54,7 @@ void cvADATButton::Init(const char* const* argv, int argc)
     mEnabled = true;
     mLitImage.reset();
     mUnlitImage.reset();
-    mImages.Build(mOwner, OwnRect(), argv, argc);
+    mImages.Build(*this, argv, argc);
 }
 
 void cvADATButton::ParameterChanged(int link)
@@ -72,7 +72,6 @@ void cvADATButton::ParameterChanged(int link)
 
 void cvADATButton::Draw(iGUI* port)
 {
-    Bitmap* image = mImages.Pick(mEnabled, mValue);
-    cvButton::Put(port, image, OwnRect());
+    mImages.Draw(*this, port, mEnabled, mValue);
     mDirty = false;
 }

@@ -28,8 +28,6 @@ public:
     void Draw(iGUI* port) override;
 
 protected:
-    Rect OwnRect() const { return Rect{mLeft, mRight, mTop, mBottom}; }
-
     bool mEnabled = false;
     float mValue = 0.0f;
     std::unique_ptr<Bitmap> mLitImage;
