@@ -34,27 +34,9 @@ constexpr const char* kControlNames[] = {
     "cvADATButton",  "cvLockDisplay",  "cvInputButton",  "cvInputMixTabButton", "cvLinkButton",
 };
 
-View* MakeStandIn(const LayoutRecord* record, ViewOwner* owner)
-{
-    return new View(record, owner);
-}
-
-View* MakeTextStandIn(const LayoutRecord* record, ViewOwner* owner)
-{
-    return new Static(record, owner);
-}
-
-// Names that the registry does not serve yet get plain stand-ins registered after it; the first
-// registration of a name wins, so they never shadow a real class.
 void RegisterControls()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     RegisterCorvaneControls();
-    for (const char* name : kControlNames)
-        View::RegisterClass(name, std::strcmp(name, "cvTextButton") == 0 ? MakeTextStandIn : MakeStandIn);
 }
 
 struct LayoutCase {
@@ -224,6 +206,30 @@ TEST_F(LayoutBuildTest, SpdifGroupCoversChannelsThreeToEightOfTheFullPanel)
     EXPECT_FLOAT_EQ(shown.plugin.GetParameter(72), 0.6f) << "uncovered, the pan turns";
 }
 
+TEST_F(LayoutBuildTest, TheFirstFaderWorksOnTheSelectedGroupsChannel)
+{
+    LoadSkin();   // the fader moves only with its handle's picture
+    Shown shown(kLayouts[0]);
+    const LayoutRecord& fader = g_NormalLayoutTable[17];
+    ASSERT_STREQ(fader.className, "cvVSlider2");
+    // ADAT 1 must be enabled, or its tab sends the group back to the analogue inputs.
+    shown.plugin.SetParameterReal(47, 1.0f);
+    shown.plugin.NotifyObservers(47);
+    shown.plugin.SetParameterReal(179, 2.0f);
+    shown.plugin.NotifyObservers(179);
+    ASSERT_FLOAT_EQ(shown.plugin.GetParameterReal(179), 2.0f);
+    const float analogue = shown.plugin.GetParameter(62);
+    const float adat = shown.plugin.GetParameter(139);
+    const int32_t x = (fader.left + fader.right) / 2;
+    const int32_t y = (fader.top + fader.bottom) / 2;
+    shown.host.mChanges.clear();
+    shown.Drag(x, y, x, y - 30);
+    EXPECT_NE(shown.plugin.GetParameter(139), adat) << "ADAT 1 input 1 follows the fader";
+    EXPECT_EQ(shown.plugin.GetParameter(62), analogue) << "analogue input 1 is left alone";
+    ASSERT_FALSE(shown.host.mChanges.empty());
+    EXPECT_EQ(shown.host.mChanges.front(), 139);
+}
+
 std::set<int> BoundParameters(const PluginGUI& gui)
 {
     std::set<int> bound;
@@ -295,20 +301,11 @@ std::string ClassOf(const View& view)
     return result;
 }
 
-// Classes whose code has not reached this tree yet; their names make stand-ins.
-const std::set<std::string> kNotYetBuilt = {
-    "cvTextButton", "cvSyncButton",  "cvIsXLButton",  "cvButton",       "cvButton3",     "cvPushButton",
-    "cvLogoButton", "cvFXLed",       "cvAlphaButton", "cvAlphaButton3", "cvADATButton",  "cvInputButton",
-    "cvInputMixTabButton", "cvLinkButton",
-};
-
 TEST_F(LayoutBuildTest, EachRegisteredNameCreatesItsClass)
 {
     for (const char* name : kControlNames) {
         const LayoutRecord record{1, 0, 10, 0, 10, name, 0, 0, "", Links()};
         const std::unique_ptr<View> view(View::Create(&record, nullptr));
-        if (kNotYetBuilt.count(name))
-            continue;
         EXPECT_EQ(ClassOf(*view), name);
     }
 }

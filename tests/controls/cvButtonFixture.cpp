@@ -1,51 +1,11 @@
 #include "cvButtonFixture.h"
 
-#include "controls/cvAlphaButton.h"
-#include "controls/cvButton.h"
-#include "controls/cvButton3.h"
-#include "controls/cvFXLed.h"
-#include "controls/cvInputButton.h"
-#include "controls/cvInputMixTabButton.h"
-#include "controls/cvIsXLButton.h"
-#include "controls/cvLinkButton.h"
-#include "controls/cvLogoButton.h"
-#include "controls/cvPushButton.h"
-#include "controls/cvSyncButton.h"
-#include "controls/cvTextButton.h"
+#include "controls/cvRegistry.h"
 
 namespace cvtest {
 
-namespace {
-
-// Before any test runs: other tests register plain stand-ins for classes their registry lacks, and the
-// first registration of a name wins.
-const bool g_Registered = [] {
-    RegisterButtonClasses();
-    return true;
-}();
-
-} // namespace
-
 void RegisterButtonClasses()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    View::RegisterClass("cvTextButton", cvTextButton::Create);
-    View::RegisterClass("cvSyncButton", cvSyncButton::Create);
-    View::RegisterClass("cvIsXLButton", cvIsXLButton::Create);
-    View::RegisterClass("cvButton", cvButton::Create);
-    View::RegisterClass("cvButton3", cvButton3::Create);
-    View::RegisterClass("cvPushButton", cvPushButton::Create);
-    View::RegisterClass("cvLogoButton", cvLogoButton::Create);
-    View::RegisterClass("cvFXLed", cvFXLed::Create);
-    View::RegisterClass("cvAlphaButton", cvAlphaButton::Create);
-    View::RegisterClass("cvAlphaButton3", cvAlphaButton3::Create);
-    View::RegisterClass("cvADATButton", cvADATButton::Create);
-    View::RegisterClass("cvInputButton", cvInputButton::Create);
-    View::RegisterClass("cvInputMixTabButton", cvInputMixTabButton::Create);
-    View::RegisterClass("cvLinkButton", cvLinkButton::Create);
     RegisterCorvaneControls();
 }
 
