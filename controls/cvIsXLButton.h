@@ -42,6 +42,9 @@ public:
     void ParameterChanged(int link) override;
     // No pressed look.
     void Draw(iGUI* port) override;
+    // Option-click resets the button's own parameter, never the model flag: that flag is what the
+    // application knows of the unit, and resetting it would switch the XL-only settings off.
+    bool CanReset(int link) const override { return link != kModelFlagLink; }
 
 private:
     CoverImages mImages;

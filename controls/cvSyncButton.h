@@ -50,6 +50,8 @@ public:
     // Every report of the availability writes it to the enable, also when the enable already holds it.
     void ParameterChanged(int link) override;
     void Draw(iGUI* port) override;
+    // Option-click resets the enable only: the availability is what the unit reports.
+    bool CanReset(int link) const override { return link != kAvailabilityLink; }
 
 private:
     CoverImages mImages;

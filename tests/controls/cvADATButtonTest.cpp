@@ -81,6 +81,19 @@ TEST_F(ADATButtonTest, WriteReachesTheHostWhichMayReactToIt)
     EXPECT_EQ(seen, (std::vector<float>{0.0f}));
 }
 
+TEST_F(ADATButtonTest, OptionClickResetsTheEnableButNeverTheAvailability)
+{
+    Rig rig(mTable, 2);
+    rig.Set(kAdat1Available, 1.0f);
+    rig.Set(kEnableAdat1, 1.0f);
+    rig.ClearLog();
+    rig.OptionClick(15, 10);
+    rig.Poll();
+    EXPECT_EQ(rig.Value(kAdat1Available), 1.0f);
+    for (const std::string& write : rig.HostWrites())
+        EXPECT_NE(write, "host:" + std::to_string(kAdat1Available));
+}
+
 TEST_F(ADATButtonTest, ClickChangesNothing)
 {
     Rig rig(mTable, 2);

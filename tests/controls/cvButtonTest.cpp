@@ -362,6 +362,19 @@ TEST_F(XLButtonTest, ModelFlagZeroWritesZeroShowsTheCoverAndIgnoresPresses)
     EXPECT_FALSE(rig.At(1)->IsTracking());
 }
 
+TEST_F(XLButtonTest, OptionClickResetsTheSettingButNeverTheModelFlag)
+{
+    Rig rig(mTable, 2);
+    rig.Set(kModelFlag, 1.0f);
+    rig.Set(kPhantom14, 1.0f);
+    rig.ClearLog();
+    rig.OptionClick(15, 10);
+    rig.Poll();
+    EXPECT_EQ(rig.HostWrites(), (Strings{"host:28"}));
+    EXPECT_EQ(rig.Value(kPhantom14), 0.0f);
+    EXPECT_EQ(rig.Value(kModelFlag), 1.0f);
+}
+
 TEST_F(XLButtonTest, EveryReportOfAZeroFlagWritesZeroEvenWhenAlreadyZero)
 {
     Rig rig(mTable, 2);
