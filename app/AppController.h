@@ -1,0 +1,145 @@
+// The control panel's logic without the toolkit: the plugin's host (settings to the unit, solo and mute),
+// the unit manager's observer and status hooks, the idle heartbeat, mix and defaults files and unit
+// switching. It owns the model and the facade; it reaches the windows only through AppUI. Main thread only.
+#pragma once
+#include "app/AppUI.h"
+#include "model/PPluginInterface.h"
+#include "unit/CorvaneHAL.h"
+#include "unit/HALHooks.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CorvanePlugin;
+class PPlugIn;
+class PluginGUI;
+
+class AppController final : public PPluginInterface, public CorvaneHAL::Observer, public HALHooks {
+public:
+    static constexpr uint32_t kMixFileId = 102;
+    static constexpr uint32_t kMixFileVersion = 1;
+    static constexpr const char* kProgramName = "CorvaneControl Deck";
+    static constexpr int kEventSlots = 8;   // the ring keeps one slot free: at most 7 pending codes
+
+    explicit AppController(AppUI& ui);   // not owned; must outlive the controller
+    // Takes down whatever the shut-down steps left standing: the unit manager, the facade, the model.
+    ~AppController() override;
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // Start-up, in the order the application calls them; the layouts and windows are made in between.
+    // A mix file named on the command line: loaded at start instead of the defaults file, with messages.
+    void SetCommandLineFile(const std::string& path);
+    // The model (every parameter at its default), the unit manager with this controller as its hooks and
+    // observer; opens the first unit when there is one.
+    void CreateModel();
+    // The facade over the model and the normal layout (not owned, may be null); the model flag; this
+    // controller becomes the plugin's host, so layout edits reach ParameterChanged from here on.
+    void CreateFacade(PluginGUI* normalLayout);
+    // The command-line file, else the current unit's defaults file (quietly); before any window exists.
+    void LoadStartupFile();
+    // The connection-lost window as the unit's state says and the ready status; the start is complete.
+    void ShowFirstState();
+
+    CorvanePlugin* GetPlugin() const { return mPlugin.get(); }
+    PPlugIn* GetFacade() const { return mPPlugIn.get(); }
+    bool IsInitialised() const { return mInitialised; }
+    bool IsExiting() const { return mExiting; }
+    bool IsBusy() const { return mBusy; }
+
+    // Shut-down, before the layouts go: no further heartbeat, the defaults file saved, the unit closed.
+    // False when there is nothing more to take down (called before, or the start never completed).
+    bool BeginExit();
+    // After the layouts are gone: the unit manager, then the facade, then the model.
+    void DestroyModel();
+
+    // One heartbeat pass; the application's idle handler. Always false: no more idle time is asked for.
+    // A pass entered from inside another (a modal box shown during a pass runs idle processing) only
+    // delivers the toolkit's idle events.
+    bool ProcessIdle();
+    uint32_t GetIdleCount() const { return mIdleCount; }
+    // Codes waiting for the next pass.
+    int PendingEvents() const;
+
+    // Mix files: false when the file cannot be written or read (nothing is shown for that).
+    bool SaveMixFile(const std::string& path, uint32_t fileId);
+    // False, silently, when no unit is known or the file cannot be read; otherwise true whatever the
+    // checks found. `quiet` silences only the three refusals, never the mismatch question.
+    bool LoadMixFile(const std::string& path, uint32_t fileId, bool quiet);
+    void LoadMixFileDialog(uint32_t fileId);
+    void SaveMixFileDialog(uint32_t fileId);
+    // A mix file opened from the desktop while running: loaded into the window in use, with messages.
+    void OpenMixFileFromDesktop(const std::string& path);
+    // The defaults file of a unit, in the user's configuration folder.
+    static std::string GetDefaultsFileName(uint64_t guid);
+
+    // Unit switching: unit n of the unit manager's list becomes the current unit.
+    void SelectUnit(unsigned n);
+    void SwitchFrames(bool wasFloating, bool nowFloating);
+    // Both windows' titles: the status text alone when it is longer than 25 characters, else after
+    // the program's name.
+    void SetFrameTitles(const std::string& text);
+    static std::string FrameTitle(const std::string& text);
+
+    // Floating while a facade exists and "Float Window Mode" is above 0, else main.
+    AppFrame ActiveFrame() const;
+
+    // PPluginInterface
+    float GetSampleRate() override;
+    // The host's handler: settings to the unit, dialogs, presets, solo and mute. Re-entrant.
+    void ParameterChanged(int index) override;
+
+    // CorvaneHAL::Observer: queued for the next pass; a code that finds the ring full is dropped.
+    void Notify(int code) override;
+
+    // HALHooks
+    void SetStatusText(const std::string& text) override;
+    void ShowNotice(const std::string& message, const std::string& caption) override;
+
+private:
+    void ProcessNotifications();
+    void HandleHALEvent(int code);
+    void RefreshHardwareViews();
+    void SetParameter(int index, float normalised);
+    float GetParameter(int index) const;
+    void SetParameterReal(int index, float real);
+    float GetParameterReal(int index) const;
+    float ReadAndClearParameter(int index);
+    void WithGUIDetached(void (AppController::*action)(uint32_t), uint32_t fileId);
+
+    void EditUnitName();
+    void RequestSampleRate();
+    void SwitchWithLevelsSilenced(int index, int firstLevel, int levelCount, uint32_t coefficient);
+    void RequestAC3();
+    void ApplySoundCardPreset();
+    void ApplyTrackPreset();
+    void ClearSolosAndRedispatch(int firstSolo, int count);
+    void SoloOrMuteChanged(int index);
+
+    void ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
+    void ApplyMixValues();
+    void AfterMixLoad(float previousRateCode);
+    void SaveDefaultsFile(uint64_t guid);
+
+    AppUI& mUI;
+    std::unique_ptr<CorvanePlugin> mPlugin;
+    std::unique_ptr<PPlugIn> mPPlugIn;
+    bool mHALCreated = false;
+    std::vector<float> mValues;
+    bool mInitialised = false;
+    bool mExiting = false;
+    bool mBusy = false;
+    int32_t mHostSampleRate = 0;
+    uint32_t mIdleCount = 0;
+    std::string mFileName;
+    bool mQuiet = true;
+    std::array<bool, 26> mSavedInputMute{};
+    std::array<bool, 4> mSavedOutputMute{};
+    std::array<uint32_t, kEventSlots> mEvents{};
+    int32_t mEventWrite = 0;
+    int32_t mEventRead = 0;
+    int32_t mLastSampleRate = 0;
+};

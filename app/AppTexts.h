@@ -1,0 +1,53 @@
+// The control panel's own texts: messages, captions, dialog texts and file names, exactly as shown.
+#pragma once
+
+namespace AppTexts {
+
+constexpr const char* kErrorCaption = "Error";
+
+constexpr const char* kFileTooOld =
+    "Sorry, but this file is too old, and is no longer supported! We've had to change the file format to make "
+    "it more robust and work better! Any new files you create will work ok though.";
+constexpr const char* kFileWrongLength = "This file has the wrong length.";
+constexpr const char* kFileCorrupt = "This file is corrupt.";
+
+constexpr const char* kRateRefused =
+    "Setting the sample rate when more than one unit is connected is not supported.  Please connect each unit "
+    "individually and set it to the desired sample rate, before connecting all the units in turn.\n\nSorry for "
+    "the inconvenience.";
+constexpr const char* kAC3Refused =
+    "Changing the AC3 mode when more than one unit is connected is not supported.  Please connect each unit "
+    "individually to enable/disable AC3.\n\nSorry for the inconvenience.";
+
+constexpr const char* kRateMismatchStart = "The session you are trying to load was originally saved at ";
+constexpr const char* kRateMismatchMiddle = " kHz, but your Corvane Deck is currently set to ";
+constexpr const char* kRateMismatchEnd = " kHz.\n\n";
+constexpr const char* kADATMismatchFirst =
+    "The session you are trying to load was saved with ADAT 1 and/or 2 enabled, but your Corvane Deck has the "
+    "\"Disable ADATs for better CPU usage\" option set.\n\n";
+constexpr const char* kADATMismatchAlso =
+    "Also, the session was saved with ADAT 1 and/or 2 enabled, but your Corvane Deck has the \"Disable ADATs "
+    "for better CPU usage\" option set.\n\n";
+constexpr const char* kMismatchChoice =
+    "Choose \"Yes\" to continue loading the session and keep your current settings.  Otherwise, choose \"No\" "
+    "and change the sample rate and/or ADAT settings to match session before loading.";
+
+constexpr const char* kLoadDialogMessage = "Load Corvane Deck Mix file";
+constexpr const char* kSaveDialogMessage = "Save Corvane Deck Mix file";
+constexpr const char* kMixFileWildcard = "Corvane Deck Mix file (*.cvdck)|*.cvdck";
+constexpr const char* kMixFileDefaultName = "Settings.cvdck";
+
+constexpr const char* kChangingUnit = "Changing unit, please wait...";
+constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";
+constexpr size_t kLongestPrefixedStatus = 25;
+
+// The defaults file's name: the maker's reverse-domain identifier, the base name, the serial, the extension.
+#ifdef CORVANE_MAKER_DOMAIN
+constexpr const char* kMakerDomain = CORVANE_MAKER_DOMAIN;
+#else
+constexpr const char* kMakerDomain = "com.orvalen";
+#endif
+constexpr const char* kDefaultsBaseName = "CorvaneDeckDefault";
+constexpr const char* kMixFileExtension = ".cvdck";
+
+} // namespace AppTexts

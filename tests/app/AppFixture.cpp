@@ -1,0 +1,264 @@
+#include "AppFixture.h"
+
+#include "ZEL/PPlugIn.h"
+#include "model/CorvanePlugin.h"
+#include "model/Parameter.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace platform::sim;
+
+namespace {
+
+const char* FrameName(AppFrame frame)
+{
+    return frame == AppFrame::kFloat ? "float" : "main";
+}
+
+int g_TempDirs = 0;
+
+} // namespace
+
+void RecordingUI::Record(const std::string& line)
+{
+    log.push_back(line);
+    if (onLog)
+        onLog(line);
+}
+
+bool RecordingUI::ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption)
+{
+    messages.push_back({parent, form, text, caption});
+    Record("message");
+    if (duringModal)
+        duringModal();
+    return answer;
+}
+
+std::optional<std::string> RecordingUI::ChooseFile(AppFrame parent, const FileDialogSpec& spec)
+{
+    fileDialogs.push_back(spec);
+    Record(std::string(spec.save ? "save dialog " : "open dialog ") + FrameName(parent));
+    if (duringModal)
+        duringModal();
+    return chosenFile;
+}
+
+std::string RecordingUI::RunNameDialog(AppFrame parent, const std::string& name)
+{
+    nameDialogs.push_back(name);
+    Record(std::string("name dialog ") + FrameName(parent));
+    if (duringModal)
+        duringModal();
+    return nameDialog(name);
+}
+
+void RecordingUI::SelectGUI(AppFrame frame, bool attach)
+{
+    Record(std::string("select ") + FrameName(frame) + (attach ? " attach" : ""));
+}
+
+void RecordingUI::AttachGUI(AppFrame frame)
+{
+    Record(std::string("attach ") + FrameName(frame));
+}
+
+void RecordingUI::DetachGUI(AppFrame frame)
+{
+    Record(std::string("detach ") + FrameName(frame));
+}
+
+void RecordingUI::UpdateHardwareMenu(AppFrame frame)
+{
+    Record(std::string("hardware ") + FrameName(frame));
+}
+
+void RecordingUI::UpdateADATParameters(AppFrame frame)
+{
+    Record(std::string("adat ") + FrameName(frame));
+}
+
+void RecordingUI::UpdateUnitName(AppFrame frame)
+{
+    Record(std::string("unit name ") + FrameName(frame));
+}
+
+void RecordingUI::SetUnitName(AppFrame frame, const std::string& name)
+{
+    Record(std::string("set name ") + FrameName(frame) + " " + name);
+}
+
+bool RecordingUI::IsFrameShown(AppFrame frame)
+{
+    return frame == AppFrame::kFloat ? floatShown : !floatShown;
+}
+
+void RecordingUI::HandOver(AppFrame from, AppFrame to)
+{
+    Record(std::string("hand over ") + FrameName(from) + " to " + FrameName(to));
+    floatShown = to == AppFrame::kFloat;
+}
+
+void RecordingUI::SetTitle(AppFrame frame, const std::string& title)
+{
+    Record(std::string("title ") + FrameName(frame) + " " + title);
+}
+
+void RecordingUI::ShowConnectionLost(bool show)
+{
+    Record(show ? "lost shown" : "lost hidden");
+}
+
+void RecordingUI::DeliverIdle()
+{
+    Record("idle");
+}
+
+SimScenario::Unit UnitSpec(uint16_t serial, bool xl, int rate, const std::string& name)
+{
+    SimScenario::Unit unit;
+    unit.serial = serial;
+    unit.xl = xl;
+    unit.rate = rate;
+    unit.name = name;
+    return unit;
+}
+
+SimScenario Scenario(std::vector<SimScenario::Unit> units)
+{
+    SimScenario scenario;
+    scenario.units = std::move(units);
+    return scenario;
+}
+
+std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses)
+{
+    std::vector<std::string> steps;
+    for (const CoeffAccess& a : accesses)
+        steps.push_back(a.write ? "W" + std::to_string(a.id) + "=" + std::to_string(a.value)
+                                : "R" + std::to_string(a.id));
+    return steps;
+}
+
+std::vector<std::string> Writes(const std::vector<CoeffAccess>& accesses)
+{
+    std::vector<CoeffAccess> writes;
+    for (const CoeffAccess& a : accesses)
+        if (a.write)
+            writes.push_back(a);
+    return Steps(writes);
+}
+
+AppTest::AppTest()
+{
+    mTempDir = ::testing::TempDir() + "corvane-app-" + std::to_string(::getpid()) + "-" + std::to_string(g_TempDirs++);
+    std::filesystem::remove_all(mTempDir);
+    std::filesystem::create_directories(mTempDir);
+    mConfigDir = mTempDir + "/config/corvane-control-deck";
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) {
+        mHadConfigHome = true;
+        mPreviousConfigHome = home;
+    }
+    ::setenv("XDG_CONFIG_HOME", (mTempDir + "/config").c_str(), 1);
+}
+
+AppTest::~AppTest()
+{
+    mApp.reset();
+    mObserver.reset();
+    mSim.reset();
+    if (mHadConfigHome)
+        ::setenv("XDG_CONFIG_HOME", mPreviousConfigHome.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(mTempDir);
+}
+
+void AppTest::Start(const SimScenario& scenario, bool loadStartup)
+{
+    mApp.reset();
+    mSim.reset();
+    mSim = std::make_unique<SimFixture>(scenario);
+    mApp = std::make_unique<AppController>(mUI);
+    mApp->CreateModel();
+    mApp->CreateFacade(nullptr);
+    mObserver = std::make_unique<RecordingObserver>(mUI.log);
+    mApp->GetPlugin()->AddObserver(mObserver.get());
+    if (loadStartup)
+        mApp->LoadStartupFile();
+    mApp->ShowFirstState();
+    Clear();
+}
+
+void AppTest::Settle()
+{
+    for (int k = 0; k < 10 && mApp->PendingEvents() > 0; ++k)
+        mApp->ProcessIdle();
+    mApp->ProcessIdle();   // the mixer's follow-up of the first pass
+    Clear();
+}
+
+void AppTest::Passes(int count)
+{
+    for (int k = 0; k < count; ++k)
+        mApp->ProcessIdle();
+}
+
+void AppTest::PassUntil(uint32_t count)
+{
+    while (mApp->GetIdleCount() < count)
+        mApp->ProcessIdle();
+}
+
+void AppTest::Clear()
+{
+    mUI.log.clear();
+    mUI.messages.clear();
+    mUI.fileDialogs.clear();
+    mUI.nameDialogs.clear();
+    mSim->ClearTraces();
+}
+
+float AppTest::Get(int index)
+{
+    return mApp->GetFacade()->GetParameter(index);
+}
+
+float AppTest::GetReal(int index)
+{
+    return mApp->GetFacade()->GetParameterReal(index);
+}
+
+void AppTest::Set(int index, float normalised)
+{
+    mApp->GetFacade()->SetParameter(index, normalised);
+}
+
+void AppTest::Edit(int index, float normalised)
+{
+    mApp->GetPlugin()->GetParameterObject(index)->SetNormalized(normalised);
+    mApp->GetPlugin()->ParameterChanged(index, true);
+}
+
+void AppTest::SetDriverRate(double hz, size_t unit)
+{
+    mSim->World().Audio().SetRateSource(mSim->World().AudioDevice(unit), [hz] { return hz; });
+    mSim->Pump();
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}

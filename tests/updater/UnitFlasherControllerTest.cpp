@@ -1,0 +1,521 @@
+#include "updater/UnitFlasherController.h"
+
+#include "UnitFlasherFakes.h"
+#include "UpdaterFixture.h"
+#include "platform/Paths.h"
+#include "platform/Restart.h"
+#include "updater/FirmwareFolder.h"
+#include "updater/MacDownloader.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+using platform::DriverLoadMode;
+using platform::FireWireAudioDriver;
+using Alert = FakeUpdaterPrompter::Alert;
+using Call = platform::SimDriverControl::Call;
+
+namespace {
+
+constexpr uint32_t kUnitVersion = 0x01040118;
+constexpr uint32_t kNewerVersion = 0x01050000;
+// A block of the simulated boot loader's 0x4000 bytes and a shorter one.
+constexpr size_t kImageSize = 0x5000;
+
+// The window's texts, written out here apart from the program's own table.
+const std::string kInvitation = "Click 'Update' to update your Corvane Deck's firmware";
+const std::string kPreparing = "Preparing firmware update...";
+const std::string kCancelled = "Update cancelled";
+const std::string kFailed = "Firmware update FAILED";
+const std::string kSucceeded = "Firmware update completed successfully!";
+const Alert kDowngradeQuestion{"Firmware Update", "Do you want to downgrade your device's firmware?", "Keep firmware",
+                               "Downgrade"};
+const Alert kSameQuestion{"Firmware Update",
+                          "Your firmware is already up to date - do you want to skip the update?", "Skip update",
+                          "Update anyway"};
+const Alert kRestartQuestion{
+    "Firmware Update",
+    "Update completed!  Your computer needs to be restarted before you can use your Corvane Deck.", "Restart now",
+    "Restart later"};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t CountCalls(const std::vector<Call>& calls, Call::Kind kind)
+{
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [kind](const Call& call) { return call.kind == kind; }));
+}
+
+bool DriversLoaded(const platform::SimDriverControl& drivers)
+{
+    return drivers.IsLoaded(FireWireAudioDriver::MLanAudio) && drivers.IsLoaded(FireWireAudioDriver::FireWireAudio);
+}
+
+} // namespace
+
+// The controller on a simulated bus with simulated drivers, in virtual time, with a recording window,
+// scripted panels and a main-thread queue pumped by hand.
+struct UnitFlasher : ::testing::Test {
+    UnitFlasher()
+    {
+        const char* previous = std::getenv("XDG_STATE_HOME");
+        if (previous)
+            previousStateHome = previous;
+        setenv("XDG_STATE_HOME", (scratch.Path() + "/state").c_str(), 1);
+        CLog::log.Clear();
+    }
+    ~UnitFlasher() override
+    {
+        controller.reset();
+        if (previousStateHome)
+            setenv("XDG_STATE_HOME", previousStateHome->c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        CLog::log.Clear();
+    }
+
+    std::shared_ptr<platform::sim::SimBootLoader> AddUnit(uint32_t guidModel, uint16_t serial,
+                                                          uint32_t version = kUnitVersion)
+    {
+        const std::string dir = scratch.Path() + "/unit-" + std::to_string(serial);
+        EXPECT_TRUE(platform::sim::WriteFirmwareVersionFile(dir, version));
+        return bus.AddUnit(platform::sim::MakeUnitGuid(guidModel, serial), dir);
+    }
+    std::shared_ptr<platform::sim::SimBootLoader> AddXL(uint32_t version = kUnitVersion)
+    {
+        return AddUnit(platform::sim::kGuidModelXL, 0x0042, version);
+    }
+    void WriteImage(const char* file, uint32_t modelId, uint32_t version, size_t size = kImageSize)
+    {
+        ASSERT_TRUE(platform::MakeDirs(firmwareDir));
+        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/" + file, modelId, version, size), 0);
+    }
+    void WriteXLImage(uint32_t version = kNewerVersion) { WriteImage("DeckXL.bcd", platform::sim::kModelIdXL, version); }
+    void Start()
+    {
+        controller->awakeFromNib();
+        controller->OnClickUpdate();
+    }
+    // Lets the worker run to its end, then hands its messages to the window.
+    void FinishUpdate()
+    {
+        controller->JoinWorker();
+        poster.Pump();
+    }
+    std::string StateFolder() const { return scratch.Path() + "/state/corvane-control-deck"; }
+
+    ScratchDir scratch;
+    std::optional<std::string> previousStateHome;
+    std::string firmwareDir = scratch.Path() + "/firmware";
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    platform::sim::SimFireWireDevices bus;
+    platform::ScopedFireWireDevices useBus{bus};
+    platform::SimDriverControl drivers;
+    platform::ScopedDriverControl useDrivers{drivers};
+    platform::SimRestart restart;
+    platform::ScopedRestart useRestart{restart};
+    MacDownloader downloader;
+    FakeUpdaterView view;
+    FakeUpdaterPrompter prompter;
+    platform::ManualPoster poster;
+    std::unique_ptr<UnitFlasherController> controller =
+        std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, firmwareDir);
+};
+
+TEST_F(UnitFlasher, StartsReadyWithTheInvitationAndNoProgressBar)
+{
+    controller->awakeFromNib();
+    EXPECT_EQ(view.statuses, std::vector<std::string>{kInvitation});
+    EXPECT_FALSE(view.barShown);
+    EXPECT_TRUE(view.quitEnabled);
+    EXPECT_TRUE(view.updateEnabled);
+    EXPECT_FALSE(controller->UpdateInProgress());
+    EXPECT_TRUE(controller->windowShouldClose());
+    EXPECT_EQ(controller->applicationShouldTerminate(), UnitFlasherController::kTerminateNow);
+    EXPECT_TRUE(controller->applicationShouldTerminateAfterLastWindowClosed());
+
+    controller->OnClickQuit();
+    EXPECT_EQ(view.closeRequests, 1);
+}
+
+struct Refusal {
+    const char* name;
+    void (*arrange)(UnitFlasher&);
+    std::vector<std::string> statuses;  // after the invitation
+    size_t rightsRequests;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Refusals : public UnitFlasher, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refusals, StopWithTheirTextAndLeaveTheWindowReadyAndTheDriversLoaded)
+{
+    GetParam().arrange(*this);
+    Start();
+
+    std::vector<std::string> expected{kInvitation};
+    expected.insert(expected.end(), GetParam().statuses.begin(), GetParam().statuses.end());
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_TRUE(view.quitEnabled);
+    EXPECT_TRUE(view.updateEnabled);
+    EXPECT_FALSE(view.barShown);
+    EXPECT_EQ(view.closeRequests, 0);
+    EXPECT_TRUE(prompter.alerts.empty());
+    EXPECT_FALSE(controller->UpdateInProgress());
+    EXPECT_TRUE(controller->windowShouldClose());
+    EXPECT_EQ(CountCalls(drivers.Calls(), Call::RequestRights), GetParam().rightsRequests);
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_FALSE(downloader.IsOpen());
+    EXPECT_EQ(poster.Pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnitFlasher, Refusals,
+    ::testing::Values(
+        Refusal{"NoUnit", [](UnitFlasher& t) { t.WriteXLImage(); }, {"No corvane deck connected!"}, 0},
+        Refusal{"TwoUnits",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.AddUnit(platform::sim::kGuidModelSL, 0x0043);
+                    t.WriteXLImage();
+                },
+                {"You may only have one corvane connected"}, 0},
+        Refusal{"RightsRefused",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    t.drivers.SetRightsAnswer(platform::AdminRights::Refused);
+                },
+                {"Could not open device"}, 1},
+        Refusal{"BootInformationUnreadable",
+                [](UnitFlasher& t) {
+                    t.AddXL()->SetFault([](const platform::sim::SimBootTransfer&) { return kIOReturnTimeout; });
+                    t.WriteXLImage();
+                },
+                {"Could not open device"}, 1},
+        Refusal{"UnknownModel",
+                [](UnitFlasher& t) {
+                    t.AddXL()->SetModelId(0x15);
+                    t.WriteXLImage();
+                },
+                {"Your hardware is not compatible with this updater"}, 1},
+        Refusal{"NoResourceFolder",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    t.controller =
+                        std::make_unique<UnitFlasherController>(t.downloader, t.view, t.prompter, t.poster, "");
+                },
+                {"CFBundleGetMainBundle() Error"}, 1},
+        Refusal{"MissingImage",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, kNewerVersion);
+                },
+                {"Could not read the firmware image file"}, 1},
+        Refusal{"BadSignature",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    std::fstream file(t.firmwareDir + "/DeckXL.bcd", std::ios::in | std::ios::out | std::ios::binary);
+                    file.put('X');
+                },
+                {kPreparing, "Could not start firmware update"}, 1},
+        Refusal{"ImageShorterThanItsHeader",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", 0x5F);
+                },
+                {"Could not start firmware update"}, 1}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(UnitFlasher, AStoppedAttemptCanBeMadeAgain)
+{
+    auto unit = AddXL();
+    Start();
+    EXPECT_EQ(view.Status(), "Could not read the firmware image file");
+
+    WriteXLImage();
+    controller->OnClickUpdate();
+    FinishUpdate();
+    EXPECT_EQ(view.Status(), kSucceeded);
+    EXPECT_EQ(unit->FirmwareVersion(), kNewerVersion);
+}
+
+struct VersionCase {
+    const char* name;
+    uint32_t unitVersion;
+    uint32_t imageVersion;
+    std::optional<Alert> question;
+    AlertAnswer answer;
+    bool updates;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VersionQuestions : public UnitFlasher, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionQuestions, OnlyTheExplicitButtonGoesOn)
+{
+    const VersionCase& c = GetParam();
+    auto unit = AddXL(c.unitVersion);
+    WriteXLImage(c.imageVersion);
+    prompter.answers = {c.answer};
+    Start();
+
+    if (c.question) {
+        ASSERT_FALSE(prompter.alerts.empty());
+        EXPECT_EQ(prompter.alerts.front(), *c.question);
+    }
+    if (c.updates) {
+        EXPECT_TRUE(controller->UpdateInProgress());
+        FinishUpdate();
+        EXPECT_EQ(view.Status(), kSucceeded);
+        EXPECT_EQ(unit->FirmwareVersion(), c.imageVersion);
+        std::vector<Alert> asked;
+        if (c.question)
+            asked.push_back(*c.question);
+        asked.push_back(kRestartQuestion);
+        EXPECT_EQ(prompter.alerts, asked);
+        EXPECT_EQ(view.closeRequests, 0);
+    } else {
+        EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing, kCancelled}));
+        EXPECT_EQ(prompter.alerts.size(), 1u);
+        EXPECT_EQ(view.closeRequests, 1);
+        EXPECT_FALSE(controller->UpdateInProgress());
+        EXPECT_TRUE(controller->windowShouldClose());
+        EXPECT_EQ(unit->FirmwareVersion(), c.unitVersion);
+        EXPECT_EQ(unit->FirmwareStore().size(), 0u);
+    }
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_FALSE(downloader.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnitFlasher, VersionQuestions,
+    ::testing::Values(
+        VersionCase{"OlderImageKept", 0x02000000, 0x01FF0000, kDowngradeQuestion, AlertAnswer::DefaultButton, false},
+        VersionCase{"OlderImageEscaped", 0x02000000, 0x01FF0000, kDowngradeQuestion, AlertAnswer::Dismissed, false},
+        VersionCase{"OlderImageLoaded", 0x02000000, 0x01FF0000, kDowngradeQuestion, AlertAnswer::AlternateButton,
+                    true},
+        VersionCase{"SameImageSkipped", kUnitVersion, kUnitVersion, kSameQuestion, AlertAnswer::DefaultButton, false},
+        VersionCase{"SameImageEscaped", kUnitVersion, kUnitVersion, kSameQuestion, AlertAnswer::Dismissed, false},
+        VersionCase{"SameImageLoadedAnyway", kUnitVersion, kUnitVersion, kSameQuestion, AlertAnswer::AlternateButton,
+                    true},
+        VersionCase{"NewerImageWithoutAsking", kUnitVersion, kNewerVersion, std::nullopt, AlertAnswer::Dismissed, true},
+        VersionCase{"NewerAcrossTheSignBitWithoutAsking", 0x7FFFFFFF, 0x80000000, std::nullopt,
+                    AlertAnswer::Dismissed, true},
+        VersionCase{"OlderAcrossTheSignBitAsks", 0x80000000, 0x7FFFFFFF, kDowngradeQuestion, AlertAnswer::Dismissed,
+                    false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UnitFlasher, TheImageIsTheOneForTheUnitsModel)
+{
+    auto unit = AddUnit(platform::sim::kGuidModelSL, 0x0043);
+    WriteImage("DeckXL.bcd", platform::sim::kModelIdXL, 0x01050000);
+    WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, 0x01060000);
+    Start();
+    FinishUpdate();
+    EXPECT_EQ(view.Status(), kSucceeded);
+    EXPECT_EQ(unit->FirmwareVersion(), 0x01060000u);
+}
+
+struct RestartCase {
+    const char* name;
+    AlertAnswer answer;
+    size_t restarts;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GoodUpdate : public UnitFlasher, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(GoodUpdate, ShowsEveryStageThenOnlyRestartNowRestarts)
+{
+    auto unit = AddXL();
+    WriteXLImage();
+    prompter.answers = {GetParam().answer};
+    Start();
+
+    // Updating: both buttons off, a running bar, and neither the window nor the program may close.
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing}));
+    EXPECT_TRUE(controller->UpdateInProgress());
+    EXPECT_FALSE(view.quitEnabled);
+    EXPECT_FALSE(view.updateEnabled);
+    EXPECT_TRUE(view.barShown);
+    EXPECT_EQ(view.bar, FakeUpdaterView::Bar::Indeterminate);
+    controller->JoinWorker();
+    EXPECT_FALSE(controller->windowShouldClose());
+    EXPECT_EQ(controller->applicationShouldTerminate(), UnitFlasherController::kTerminateCancel);
+
+    poster.Pump();
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{kInvitation, kPreparing, "Starting bootloader...", "Starting bootloader...",
+                                        "Preparing device for update...", "Preparing device for update...",
+                                        "Sending firmware data...", "Finishing firmware update...",
+                                        "Finishing firmware update...", "Booting new firmware...",
+                                        "Booting new firmware...", kSucceeded}));
+    EXPECT_EQ(view.bar, FakeUpdaterView::Bar::Determinate);
+    EXPECT_EQ(view.barMinimum, 0.0);
+    EXPECT_EQ(view.barMaximum, 0x5001);
+    EXPECT_EQ(view.barValues, (std::vector<double>{0, 0x4000, 0x5000, 0x5001}));
+    EXPECT_EQ(prompter.alerts, std::vector<Alert>{kRestartQuestion});
+    EXPECT_EQ(restart.Requests(), GetParam().restarts);
+
+    // Finished: only the quit button, and closing is allowed again.
+    EXPECT_TRUE(view.quitEnabled);
+    EXPECT_FALSE(view.updateEnabled);
+    EXPECT_FALSE(controller->UpdateInProgress());
+    EXPECT_TRUE(controller->windowShouldClose());
+    EXPECT_EQ(controller->applicationShouldTerminate(), UnitFlasherController::kTerminateNow);
+    EXPECT_EQ(view.closeRequests, 0);
+    EXPECT_TRUE(prompter.savePanels.empty());
+    EXPECT_EQ(unit->FirmwareVersion(), kNewerVersion);
+
+    // The drivers came back once, and the downloader's own close at the end finds nothing to do.
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_EQ(CountCalls(drivers.Calls(), Call::Load), 3u);
+    downloader.CloseAndDeAuthorize();
+    EXPECT_EQ(CountCalls(drivers.Calls(), Call::Load), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitFlasher, GoodUpdate,
+                         ::testing::Values(RestartCase{"RestartNow", AlertAnswer::DefaultButton, 1},
+                                           RestartCase{"RestartLater", AlertAnswer::AlternateButton, 0},
+                                           RestartCase{"Escaped", AlertAnswer::Dismissed, 0}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class FailedUpdate : public UnitFlasher {
+protected:
+    void SetUp() override
+    {
+        unit = AddXL();
+        unit->SetHaltFails(true);
+        WriteXLImage();
+    }
+    std::shared_ptr<platform::sim::SimBootLoader> unit;
+};
+
+TEST_F(FailedUpdate, SavesTheLogWhereTheUserChoseEvenOnALongPath)
+{
+    // Longer than the 255 bytes a path was once cut to.
+    std::string folder = scratch.Path();
+    for (int i = 0; i < 3; ++i)
+        folder += "/" + std::string(90, static_cast<char>('a' + i));
+    ASSERT_TRUE(platform::MakeDirs(folder));
+    const std::string path = folder + "/CorvaneDeckUpdater.log";
+    ASSERT_GT(path.size(), 255u);
+    prompter.savePath = path;
+    Start();
+    FinishUpdate();
+
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{kInvitation, kPreparing, "Starting bootloader...", kFailed}));
+    EXPECT_EQ(prompter.savePanels, (std::vector<FakeUpdaterPrompter::SavePanel>{
+                                       {"Save firmware updater log file...", StateFolder(), "CorvaneDeckUpdater.log"}}));
+    EXPECT_TRUE(std::filesystem::is_directory(StateFolder()));
+    const std::string saved = ReadAll(path);
+    EXPECT_EQ(saved.rfind("IOReturn MacDownloader::Reset(BCOFWDL_RESET_TYPE) : Enter\n", 0), 0u);
+    EXPECT_TRUE(saved.ends_with("could not halt in bootloader mode\nThis is a firmware updater log!\n")) << saved;
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(prompter.alerts.empty());
+    EXPECT_EQ(restart.Requests(), 0u);
+    EXPECT_TRUE(view.quitEnabled);
+    EXPECT_FALSE(view.updateEnabled);
+    EXPECT_FALSE(controller->UpdateInProgress());
+    EXPECT_EQ(view.barValues.back(), kImageSize + 1);
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_EQ(unit->FirmwareVersion(), kUnitVersion);
+}
+
+TEST_F(FailedUpdate, ACancelledSavePanelWritesNothing)
+{
+    Start();
+    FinishUpdate();
+    EXPECT_EQ(view.Status(), kFailed);
+    EXPECT_EQ(prompter.savePanels.size(), 1u);
+    const std::vector<std::string> lines = CLog::log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "This is a firmware updater log!\n"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(StateFolder()));
+    EXPECT_TRUE(view.quitEnabled);
+}
+
+TEST_F(FailedUpdate, AFailedSaveIsReported)
+{
+    const std::string path = scratch.Path() + "/no such folder/CorvaneDeckUpdater.log";
+    prompter.savePath = path;
+    Start();
+    FinishUpdate();
+    EXPECT_EQ(prompter.messages,
+              std::vector<std::string>{"Firmware Update|The firmware updater log could not be saved to:\n" + path});
+    EXPECT_TRUE(view.quitEnabled);
+    EXPECT_FALSE(controller->UpdateInProgress());
+}
+
+TEST_F(UnitFlasher, ASecondClickWhileTheChecksRunDoesNothing)
+{
+    AddXL();
+    WriteXLImage(kUnitVersion);
+    bool closeAllowedDuringChecks = true;
+    bool clickedAgain = false;
+    prompter.duringAlert = [&] {
+        if (std::exchange(clickedAgain, true))
+            return;
+        controller->OnClickUpdate();
+        closeAllowedDuringChecks = controller->windowShouldClose();
+    };
+    prompter.answers = {AlertAnswer::DefaultButton};
+    Start();
+
+    EXPECT_EQ(prompter.alerts, std::vector<Alert>{kSameQuestion});
+    EXPECT_FALSE(closeAllowedDuringChecks);
+    EXPECT_EQ(CountCalls(drivers.Calls(), Call::RequestRights), 1u);
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing, kCancelled}));
+    EXPECT_EQ(view.closeRequests, 1);
+}
+
+TEST_F(UnitFlasher, EndingDuringAnUpdateWaitsForTheWorkerAndDropsItsLateMessages)
+{
+    auto unit = AddXL();
+    WriteXLImage();
+    Start();
+    const size_t shown = view.statuses.size();
+
+    controller.reset();
+    EXPECT_EQ(unit->FirmwareVersion(), kNewerVersion);
+    EXPECT_FALSE(downloader.IsOpen());
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_GT(poster.Pending(), 0u);
+    poster.Pump();
+    EXPECT_EQ(view.statuses.size(), shown);
+}
+
+TEST(UnitFlasherImages, AreBesideTheProgramElseInTheInstalledShareFolder)
+{
+    ScratchDir dir;
+    const std::string bin = dir.Path() + "/bin";
+    ASSERT_TRUE(platform::MakeDirs(bin));
+    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/../share/corvane-control-deck/firmware");
+    ASSERT_TRUE(platform::MakeDirs(bin + "/firmware"));
+    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/firmware");
+    EXPECT_EQ(FirmwareFolderFor(""), "");
+}

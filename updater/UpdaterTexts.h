@@ -1,0 +1,44 @@
+// Every text the updater's window shows: status lines, alert panels and the log's save panel.
+#pragma once
+
+namespace updater_text {
+
+// Status texts.
+constexpr const char* kInvitation = "Click 'Update' to update your Corvane Deck's firmware";
+constexpr const char* kNoUnit = "No corvane deck connected!";
+constexpr const char* kSeveralUnits = "You may only have one corvane connected";
+constexpr const char* kCouldNotOpen = "Could not open device";
+constexpr const char* kNotCompatible = "Your hardware is not compatible with this updater";
+constexpr const char* kNoResources = "CFBundleGetMainBundle() Error";
+constexpr const char* kImageUnreadable = "Could not read the firmware image file";
+constexpr const char* kPreparing = "Preparing firmware update...";
+constexpr const char* kCouldNotStart = "Could not start firmware update";
+constexpr const char* kCancelled = "Update cancelled";
+constexpr const char* kStartingBootLoader = "Starting bootloader...";
+constexpr const char* kPreparingDevice = "Preparing device for update...";
+constexpr const char* kSending = "Sending firmware data...";
+constexpr const char* kFinishing = "Finishing firmware update...";
+constexpr const char* kBooting = "Booting new firmware...";
+constexpr const char* kFailed = "Firmware update FAILED";
+constexpr const char* kSucceeded = "Firmware update completed successfully!";
+
+// Alert panels.
+constexpr const char* kAlertTitle = "Firmware Update";
+constexpr const char* kDowngradeQuestion = "Do you want to downgrade your device's firmware?";
+constexpr const char* kKeepFirmware = "Keep firmware";
+constexpr const char* kDowngrade = "Downgrade";
+constexpr const char* kSameVersionQuestion = "Your firmware is already up to date - do you want to skip the update?";
+constexpr const char* kSkipUpdate = "Skip update";
+constexpr const char* kUpdateAnyway = "Update anyway";
+constexpr const char* kRestartQuestion =
+    "Update completed!  Your computer needs to be restarted before you can use your Corvane Deck.";
+constexpr const char* kRestartNow = "Restart now";
+constexpr const char* kRestartLater = "Restart later";
+constexpr const char* kLogNotSaved = "The firmware updater log could not be saved to:";
+
+// The log's save panel and the line added before saving.
+constexpr const char* kSaveLogTitle = "Save firmware updater log file...";
+constexpr const char* kLogFileName = "CorvaneDeckUpdater.log";
+constexpr const char* kLogTrailer = "This is a firmware updater log!\n";
+
+} // namespace updater_text

@@ -1,0 +1,49 @@
+#include "updater/wx/UpdaterApp.h"
+
+#include "updater/FirmwareFolder.h"
+#include "updater/MacDownloader.h"
+#include "updater/wx/UpdaterFrame.h"
+
+namespace {
+
+constexpr const char* kAppName = "Corvane Deck Updater";
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(UpdaterApp, wxApp)
+    EVT_QUERY_END_SESSION(UpdaterApp::OnQueryEndSession)
+wxEND_EVENT_TABLE()
+
+UpdaterFrame* UpdaterApp::Frame() const
+{
+    return dynamic_cast<UpdaterFrame*>(GetTopWindow());
+}
+
+bool UpdaterApp::OnInit()
+{
+    if (!wxApp::OnInit())
+        return false;
+    SetAppName(kAppName);
+    mPreviousPoster = platform::SetMainThread(&mPoster);
+    auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
+    SetTopWindow(frame);
+    frame->Show();
+    return true;
+}
+
+int UpdaterApp::OnExit()
+{
+    platform::SetMainThread(mPreviousPoster);
+    return wxApp::OnExit();
+}
+
+void UpdaterApp::OnQueryEndSession(wxCloseEvent& event)
+{
+    UpdaterFrame* frame = Frame();
+    if (event.CanVeto() && frame &&
+        frame->Controller().applicationShouldTerminate() == UnitFlasherController::kTerminateCancel) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}

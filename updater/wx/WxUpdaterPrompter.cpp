@@ -1,0 +1,36 @@
+#include "updater/wx/WxUpdaterPrompter.h"
+
+#include "updater/wx/AlertPanel.h"
+
+#include <wx/filedlg.h>
+
+namespace {
+
+constexpr const char* kAcknowledge = "OK";
+constexpr const char* kLogWildcard = "Log files (*.log)|*.log|All files (*)|*";
+
+} // namespace
+
+AlertAnswer WxUpdaterPrompter::RunAlert(const std::string& title, const std::string& message,
+                                        const std::string& defaultButton, const std::string& alternateButton)
+{
+    AlertPanel panel(mParent, title, message, defaultButton, alternateButton);
+    return panel.Run();
+}
+
+void WxUpdaterPrompter::ShowMessage(const std::string& title, const std::string& message)
+{
+    AlertPanel panel(mParent, title, message, kAcknowledge, {});
+    panel.Run();
+}
+
+bool WxUpdaterPrompter::ChooseSavePath(const std::string& title, const std::string& folder,
+                                       const std::string& fileName, std::string& path)
+{
+    wxFileDialog dialog(mParent, wxString::FromUTF8(title), wxString(folder.c_str(), *wxConvFileName),
+                        wxString::FromUTF8(fileName), kLogWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = std::string(dialog.GetPath().fn_str());
+    return true;
+}

@@ -1,0 +1,19 @@
+// The updater's panels as wx dialogs, each modal over the updater's window.
+#pragma once
+#include "updater/UpdaterPrompter.h"
+
+class wxWindow;
+
+class WxUpdaterPrompter final : public UpdaterPrompter {
+public:
+    explicit WxUpdaterPrompter(wxWindow* parent) : mParent(parent) {}
+
+    AlertAnswer RunAlert(const std::string& title, const std::string& message, const std::string& defaultButton,
+                         const std::string& alternateButton) override;
+    void ShowMessage(const std::string& title, const std::string& message) override;
+    bool ChooseSavePath(const std::string& title, const std::string& folder, const std::string& fileName,
+                        std::string& path) override;
+
+private:
+    wxWindow* mParent;  // not owned
+};
