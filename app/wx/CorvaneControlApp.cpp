@@ -4,6 +4,7 @@
 #include "ZEL/PluginGUI.h"
 #include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
+#include "app/AppParameters.h"
 #include "app/wx/CNameDialog.h"
 #include "app/wx/Preferences.h"
 #include "app/wx/WxMainThreadPoster.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kFloatWindowMode = 38;
 constexpr const char* kInstallFolder = "/../share/corvane-control-deck/";
 constexpr int kNameDialogWidth = 400;
 constexpr int kNameDialogHeight = 300;
@@ -176,7 +176,7 @@ void CorvaneControlApp::CreateWindows()
 
     MyFrame* shown = mMainFrame;
     MyFrame* hidden = mFloatFrame;
-    if (facade->GetParameter(kFloatWindowMode) > 0.0f)
+    if (facade->GetParameter(AppParam::kFloatWindowMode) > 0.0f)
         std::swap(shown, hidden);
     // Both windows were given the layout while they were built; only the one shown keeps drawing it.
     hidden->DetachGUI();

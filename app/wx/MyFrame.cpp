@@ -1,6 +1,8 @@
 #include "app/wx/MyFrame.h"
 
 #include "ZEL/PPlugIn.h"
+#include "app/AppParameters.h"
+#include "app/FramePlacement.h"
 #include "app/wx/CorvaneControlApp.h"
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
@@ -17,17 +19,12 @@
 
 namespace {
 
-// Parameters the windows read, write or watch.
+// Parameters the windows read, write or watch besides those the controller names.
 constexpr int kSelectUnit = 27;
-constexpr int kAllowAC3 = 34;
-constexpr int kFloatWindowMode = 38;
 constexpr int kShrinkMode = 39;
 constexpr int kExpandMode = 40;
-constexpr int kSelectSampleRate = 41;
-constexpr int kSyncLocked = 45;
 constexpr int kADAT1Available = 49;
 constexpr int kADAT2Available = 50;
-constexpr int kModelFlag = 180;
 
 // Below these rates the first and the second ADAT input groups carry audio.
 constexpr int kADAT1RateLimit = 176400;
@@ -204,7 +201,7 @@ void MyFrame::UpdateADATParameters()
     const int rate = hal->GetSampleRate();
     SetParameter(kADAT1Available, OnOff(!reduced && rate < kADAT1RateLimit));
     SetParameter(kADAT2Available, OnOff(!reduced && rate < kADAT2RateLimit));
-    SetParameter(kModelFlag, OnOff(hal->IsModelXL()));
+    SetParameter(AppParam::kModelXL, OnOff(hal->IsModelXL()));
 }
 
 void MyFrame::UpdateMonitoringMenu()
@@ -238,7 +235,8 @@ void MyFrame::SetUnitName(const std::string& name)
 
 wxRect MyFrame::HandOverRect(const wxRect& source, int targetHeight)
 {
-    return wxRect(source.x, source.y + source.height - targetHeight, source.width, source.height);
+    const FrameRect place = HandOverPlacement({source.x, source.y, source.width, source.height}, targetHeight);
+    return wxRect(place.x, place.y, place.width, place.height);
 }
 
 void MyFrame::PlaceLike(wxFrame* from, wxFrame* to)
@@ -270,7 +268,7 @@ void MyFrame::HandOverToPartner()
 void MyFrame::ParameterChanged(int index)
 {
     switch (index) {
-    case kFloatWindowMode:
+    case AppParam::kFloatWindowMode:
         HandOverToPartner();
         break;
     case kShrinkMode:
@@ -285,8 +283,8 @@ void MyFrame::ParameterChanged(int index)
             SelectGUI(true);
         }
         break;
-    case kAllowAC3:
-    case kSelectSampleRate:
+    case AppParam::kAC3Passthrough:
+    case AppParam::kSampleRate:
         SelectGUI(true);
         break;
     case kSelectUnit:
@@ -386,7 +384,7 @@ void MyFrame::OnDisableADATs(wxCommandEvent& /*event*/)
         mHardwareMenu->Check(kDisableADATsId, reduce);
     SetParameter(kADAT1Available, reduce ? 0.0f : OnOff(rate < kADAT1RateLimit));
     SetParameter(kADAT2Available, reduce ? 0.0f : OnOff(rate < kADAT2RateLimit));
-    SetParameter(kSyncLocked, 0.0f);
+    SetParameter(AppParam::kSyncLocked, 0.0f);
     hal->SetReducedAVCModel(reduce);
     SelectGUI(true);
 }
