@@ -219,6 +219,7 @@ void CorvaneControlApp::TearDown()
         mPosterInstalled = false;
     }
     mInstanceChecker.reset();
+    mCommandLineFile.clear();
 }
 
 bool CorvaneControlApp::ProcessIdle()

@@ -13,6 +13,7 @@
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
+#include <wx/cmdline.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <spawn.h>
@@ -229,6 +231,32 @@ TEST_F(ControlPanelWindowTest, TheUnitMenuComesUpOnceAndSwitchesToTheChosenUnit)
     EXPECT_EQ(opened, 1) << "the button acted once, though the menu ran a loop inside its action";
     EXPECT_EQ(mSim->World().UnitGUID(1), CorvaneHAL::Instance()->mGUID);
     EXPECT_FALSE(Main().GetMenuBar()->IsEnabled(MyFrame::kDisableADATsId)) << "the SL model has no such switch";
+}
+
+TEST_F(ControlPanelWindowTest, AMixFileNamedOnTheCommandLineIsLoadedWithItsMessages)
+{
+    // A file of the old format: only its identifier differs.
+    std::filesystem::create_directories(mHome);
+    const std::string path = mHome + "/Old Session.cvdck";
+    {
+        std::ofstream file(path, std::ios::binary);
+        const uint8_t oldIdentifier[4] = {101, 0, 0, 0};
+        file.write(reinterpret_cast<const char*>(oldIdentifier), sizeof oldIdentifier);
+        file.write(std::string(752, '\0').data(), 752);
+    }
+    const char* args[] = {"corvane-control-deck", path.c_str(), nullptr};
+    wxCmdLineParser parser(2, const_cast<char**>(args));
+    App().OnInitCmdLine(parser);
+    ASSERT_EQ(parser.Parse(false), 0);
+    ASSERT_TRUE(App().OnCmdLineParsed(parser));
+
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    Start(OneUnit());
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].title, "Error");
+    EXPECT_EQ(dialogs.Dialogs()[0].message,
+              "Sorry, but this file is too old, and is no longer supported! We've had to change the file format "
+              "to make it more robust and work better! Any new files you create will work ok though.");
 }
 
 TEST_F(ControlPanelWindowTest, TheAboutBoxNamesTheModelAndItsFirmware)
