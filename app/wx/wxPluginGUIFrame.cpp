@@ -118,16 +118,20 @@ void wxPluginGUIFrame::OnIdle(wxIdleEvent& event)
 void wxPluginGUIFrame::OnMouseButton(wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    // GTK sends down, up, down, double click, up for a double click: the second down already pressed,
-    // so the double click itself would be a third press.
-    if (type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP)
+    if (type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP && type != wxEVT_LEFT_DCLICK)
         return;
+    const bool down = type != wxEVT_LEFT_UP;
+    // A double click is the second press. Where the toolkit also reports that press as a plain one
+    // (down, up, down, double click, up), the double click would be a third press.
+    if (type == wxEVT_LEFT_DCLICK && mButtonPressed)
+        return;
+    mButtonPressed = down;
     if (!HasPortedGUI())
         return;
     int32_t x = 0;
     int32_t y = 0;
     Port().GetMousePos(&x, &y);
-    Deliver([&] { mPluginGUI->MouseButton(x, y, 0, type == wxEVT_LEFT_DOWN); });
+    Deliver([&] { mPluginGUI->MouseButton(x, y, 0, down); });
 }
 
 void wxPluginGUIFrame::OnMouseMove(wxMouseEvent& /*event*/)

@@ -59,6 +59,7 @@ private:
     wxTimer mTimer{this, kTimerId};
     bool mClosable = false;
     bool mDelivering = false;
+    bool mButtonPressed = false;
 
     wxDECLARE_EVENT_TABLE();
 };
