@@ -254,10 +254,10 @@ bool CorvaneControlApp::ShowMessage(AppFrame parent, MessageForm form, const std
     return answer == wxOK || answer == wxYES;
 }
 
-std::optional<std::string> CorvaneControlApp::ChooseFile(AppFrame parent, const FileDialogSpec& spec)
+std::optional<std::string> CorvaneControlApp::ChooseFile(AppFrame parent, const FileDialogSpec& texts)
 {
-    const long style = spec.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    wxFileDialog dialog(Frame(parent), spec.message, wxString(), spec.defaultFile, spec.wildcard, style);
+    const long style = texts.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(Frame(parent), texts.message, wxString(), texts.defaultFile, texts.wildcard, style);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return std::string(dialog.GetPath().fn_str());

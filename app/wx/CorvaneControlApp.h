@@ -61,7 +61,7 @@ public:
 
     // AppUI
     bool ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption) override;
-    std::optional<std::string> ChooseFile(AppFrame parent, const FileDialogSpec& spec) override;
+    std::optional<std::string> ChooseFile(AppFrame parent, const FileDialogSpec& texts) override;
     std::string RunNameDialog(AppFrame parent, const std::string& name) override;
     void SelectGUI(AppFrame frame, bool attach) override;
     void AttachGUI(AppFrame frame) override;
