@@ -129,21 +129,7 @@ SimScenario::Unit UnitSpec(uint16_t serial, bool xl, int rate, const std::string
     return unit;
 }
 
-SimScenario Scenario(std::vector<SimScenario::Unit> units)
-{
-    SimScenario scenario;
-    scenario.units = std::move(units);
-    return scenario;
-}
 
-std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses)
-{
-    std::vector<std::string> steps;
-    for (const CoeffAccess& a : accesses)
-        steps.push_back(a.write ? "W" + std::to_string(a.id) + "=" + std::to_string(a.value)
-                                : "R" + std::to_string(a.id));
-    return steps;
-}
 
 std::vector<std::string> Writes(const std::vector<CoeffAccess>& accesses)
 {

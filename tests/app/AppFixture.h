@@ -72,10 +72,7 @@ private:
 
 platform::sim::SimScenario::Unit UnitSpec(uint16_t serial, bool xl = true, int rate = 44100,
                                            const std::string& name = "Studio");
-platform::sim::SimScenario Scenario(std::vector<platform::sim::SimScenario::Unit> units);
 
-// "R84" for a read, "W117=18" for a write (decimal ids and values).
-std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses);
 // Only the writes, as "W<id>=<value>".
 std::vector<std::string> Writes(const std::vector<CoeffAccess>& accesses);
 

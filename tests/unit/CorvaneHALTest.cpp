@@ -55,22 +55,7 @@ SimScenario::Unit UnitSpec(uint16_t serial, int rate = 44100, const std::string&
     return unit;
 }
 
-SimScenario Scenario(std::vector<SimScenario::Unit> units)
-{
-    SimScenario scenario;
-    scenario.units = std::move(units);
-    return scenario;
-}
 
-// "R84" for a read, "W117=18" for a write (decimal), so a trace reads like the sequence it pins down.
-std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses)
-{
-    std::vector<std::string> steps;
-    for (const CoeffAccess& a : accesses)
-        steps.push_back(a.write ? "W" + std::to_string(a.id) + "=" + std::to_string(a.value)
-                                : "R" + std::to_string(a.id));
-    return steps;
-}
 
 class CorvaneHALTest : public ::testing::Test {
 protected:

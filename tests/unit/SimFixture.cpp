@@ -130,3 +130,19 @@ void SimFixture::ClearLog()
 {
     std::remove(mLogPath.c_str());
 }
+
+std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses)
+{
+    std::vector<std::string> steps;
+    for (const CoeffAccess& a : accesses)
+        steps.push_back(a.write ? "W" + std::to_string(a.id) + "=" + std::to_string(a.value)
+                                : "R" + std::to_string(a.id));
+    return steps;
+}
+
+platform::sim::SimScenario Scenario(std::vector<platform::sim::SimScenario::Unit> units)
+{
+    platform::sim::SimScenario scenario;
+    scenario.units = std::move(units);
+    return scenario;
+}

@@ -25,6 +25,9 @@ CoeffAccess Read(uint32_t id, uint32_t value);
 CoeffAccess Write(uint32_t id, uint32_t value);
 // For gtest messages.
 void PrintTo(const CoeffAccess& access, std::ostream* os);
+// "R84" for a read, "W117=18" for a write (decimal), so a trace reads like the sequence it pins down.
+std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses);
+platform::sim::SimScenario Scenario(std::vector<platform::sim::SimScenario::Unit> units);
 
 class SimFixture {
 public:
