@@ -27,6 +27,20 @@ AudioDeviceID SimAudio::AddDevice(const DeviceSpec& spec)
     return id;
 }
 
+AudioDeviceID SimAudio::ReplaceDevice(AudioDeviceID old, const DeviceSpec& spec)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto place = std::find(mOrder.begin(), mOrder.end(), old);
+    if (place == mOrder.end())
+        return old;
+    mDevices.erase(old);
+    const AudioDeviceID id = mNextID++;
+    mDevices[id].spec = spec;
+    *place = id;
+    Tell(0, kAudioPropertyDevices);
+    return id;
+}
+
 void SimAudio::RemoveDevice(AudioDeviceID device)
 {
     std::lock_guard<std::mutex> lock(mMutex);

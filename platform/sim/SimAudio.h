@@ -35,6 +35,9 @@ public:
     // Adds or removes a device; the device list's listeners are told. Ids are never reused.
     AudioDeviceID AddDevice(const DeviceSpec& spec);
     void RemoveDevice(AudioDeviceID device);
+    // Puts a new device in the old one's place in one change of the list, as a device that goes and
+    // comes back between two looks at the list; returns the new id (the old one when it is unknown).
+    AudioDeviceID ReplaceDevice(AudioDeviceID old, const DeviceSpec& spec);
     // Changes as they come from outside; the property's listeners are told.
     void ChangeRate(AudioDeviceID device, double hz);
     void ChangeRunning(AudioDeviceID device, uint32_t running);

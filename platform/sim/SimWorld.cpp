@@ -188,7 +188,8 @@ void SimWorld::Publish(WorldUnit& world)
     device.uid = kUIDPrefix + GUIDDecimal(unit.Guid());
     device.rate = unit.RateHz();
     device.rates.assign(UnitRegisters::kSampleRates.begin(), UnitRegisters::kSampleRates.end());
-    world.audioDevice = mAudio.AddDevice(device);
+    // A unit that restarts is gone from the device list and back between two looks at it.
+    world.audioDevice = world.audioDevice ? mAudio.ReplaceDevice(world.audioDevice, device) : mAudio.AddDevice(device);
     const size_t index = static_cast<size_t>(&world - mUnits.data());
     mAudio.SetRateHandler(world.audioDevice, [this, index](double hz) { return SetRateFromDriver(index, hz); });
     mAudio.SetRateSource(world.audioDevice, [unit = world.unit] { return static_cast<double>(unit->RateHz()); });
@@ -231,7 +232,7 @@ void SimWorld::Republish(size_t unit, bool newFirst)
     if (!found.plugged)
         return;
     const RegistryEntry old = found.chain.front();
-    Withdraw(found, true);
+    found.plugged = false;   // the audio device is replaced in place by Publish
     if (!newFirst)
         mRegistry.Terminate(old);
     Publish(found);

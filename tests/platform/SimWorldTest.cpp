@@ -214,6 +214,23 @@ TEST_F(SimWorldTest, ABandChangeRestartsTheUnitUnderNewEntries)
     EXPECT_EQ(hz, 96000.0);
 }
 
+TEST_F(SimWorldTest, ARestartedUnitsAudioDeviceIsNeverMissingFromTheList)
+{
+    // The driver may look at the list at any moment of a restart: the unit's device is replaced in
+    // its place in one change, never absent between a removal and an addition.
+    SimWorld world(TwoUnits(), mBus, false);
+    std::vector<AudioDeviceID> before;
+    ASSERT_EQ(world.Audio().GetDeviceList(&before), kAudioStatusOK);
+    const AudioDeviceID old = world.AudioDevice(0);
+    world.Unit(0)->Restart();
+    std::vector<AudioDeviceID> after;
+    ASSERT_EQ(world.Audio().GetDeviceList(&after), kAudioStatusOK);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after[0], old);
+    EXPECT_EQ(after[0], world.AudioDevice(0));
+    EXPECT_EQ(after[1], before[1]);
+}
+
 TEST_F(SimWorldTest, InterestInATerminatedEntryGetsTheTerminationAtOnce)
 {
     SimWorld world(TwoUnits(), mBus, false);
