@@ -7,7 +7,7 @@
 #include "app/AppParameters.h"
 #include "app/wx/CNameDialog.h"
 #include "app/wx/Preferences.h"
-#include "app/wx/WxMainThreadPoster.h"
+#include "platform/wx/WxMainThreadPoster.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"

@@ -1,6 +1,6 @@
 // The updater program: installs the main-thread poster and opens the window on the process's downloader.
 #pragma once
-#include "updater/wx/WxMainThreadPoster.h"
+#include "platform/wx/WxMainThreadPoster.h"
 
 #include <wx/app.h>
 
