@@ -1,5 +1,6 @@
 // FireWire device matching and the device interface the updater uses for block transfers.
 #pragma once
+#include "platform/CorvaneIdentity.h"
 #include "platform/IOReturn.h"
 
 #include <cstdint>
@@ -8,11 +9,6 @@
 #include <vector>
 
 namespace platform {
-
-// The maker's 24-bit IEEE company ID: a setting of ours. Units carry its low 16 bits in GUID bits 40-55.
-constexpr uint32_t kCorvaneCompanyId = 0x0C0A7E;
-// FireWire devices of the family are matched on this vendor id.
-constexpr uint32_t kCorvaneVendorId = kCorvaneCompanyId;
 
 // A 48-bit FireWire address of one node.
 struct FireWireAddress {

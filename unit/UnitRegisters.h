@@ -1,6 +1,8 @@
 // The unit's register map: coefficient numbers, bus addresses, codes and bit fields, and the
 // small conversions between them. Header-only so the simulated unit shares the same map.
 #pragma once
+#include "platform/CorvaneIdentity.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -40,7 +42,7 @@ constexpr uint32_t COEFF_HW_MONITORING = 118;      // all ones on, 0 off
 namespace UnitRegisters {
 
 // The maker's 24-bit IEEE company ID: in AV/C vendor commands and in bits 40-55 of the GUID.
-constexpr uint32_t kCompanyID = 0x0C0A7E;
+constexpr uint32_t kCompanyID = platform::kCorvaneCompanyId;
 // Written to COEFF_STANDALONE to take the unit out of standalone mode.
 constexpr uint32_t kStandaloneGuardValue = 0x6A5C;
 

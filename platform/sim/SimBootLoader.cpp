@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,8 +91,7 @@ uint64_t NowUs()
 
 uint64_t MakeUnitGuid(uint32_t modelField, uint16_t serial)
 {
-    return static_cast<uint64_t>(kCorvaneCompanyId & 0xFFFFFF) << 40 | uint64_t{0x01} << 32 |
-           static_cast<uint64_t>(modelField & 0xFFFF) << 16 | serial;
+    return UnitRegisters::MakeUnitGuid(serial, modelField);
 }
 
 std::string UnitStateDir(uint64_t guid)
