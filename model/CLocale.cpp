@@ -1,7 +1,6 @@
 #include "model/CLocale.h"
 
 #include <clocale>
-#include <cstdarg>
 #include <cstdio>
 #include <locale.h>
 
@@ -18,17 +17,23 @@ locale_t CLocaleObject()
 
 } // namespace
 
-int Format(char* buffer, size_t size, const char* format, ...)
+int FormatV(char* buffer, size_t size, const char* format, va_list args)
 {
     const locale_t c = CLocaleObject();
     // Without a C locale object the thread's own locale is the best there is.
     const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
-    va_list args;
-    va_start(args, format);
     const int length = std::vsnprintf(buffer, size, format, args);
-    va_end(args);
     if (c)
         uselocale(previous);
+    return length;
+}
+
+int Format(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int length = FormatV(buffer, size, format, args);
+    va_end(args);
     return length;
 }
 

@@ -1,12 +1,12 @@
 #include "unit/DebugLog.h"
 
+#include "model/CLocale.h"
 #include "platform/Paths.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <locale.h>
 #include <mutex>
 #include <vector>
 
@@ -19,27 +19,6 @@ constexpr const char* kLogFileName = "CorvaneDeckLog.txt";
 std::atomic<int> g_Mode{kStandardError};
 std::mutex g_PathMutex;
 std::string g_Path;   // empty: the default in the state folder
-
-// Numbers in log lines never follow the process locale (GTK may set one with a decimal comma).
-class CLocaleScope {
-public:
-    CLocaleScope() : mPrevious(Locale() ? uselocale(Locale()) : nullptr) {}
-    ~CLocaleScope()
-    {
-        if (mPrevious)
-            uselocale(mPrevious);
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    static locale_t Locale()
-    {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        return c;
-    }
-    locale_t mPrevious;
-};
 
 void Write(const char* text, size_t length)
 {
@@ -82,16 +61,16 @@ void Printf(const char* format, ...)
 {
     if (g_Mode.load() != kStandardError && g_Mode.load() != kFile)
         return;
-    CLocaleScope cLocale;
+    // Numbers in log lines never follow the process locale (GTK may set one with a decimal comma).
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    const int needed = CLocale::FormatV(nullptr, 0, format, copy);
     va_end(copy);
     if (needed > 0) {
         std::vector<char> text(static_cast<size_t>(needed) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
+        CLocale::FormatV(text.data(), text.size(), format, args);
         Write(text.data(), static_cast<size_t>(needed));
     }
     va_end(args);
