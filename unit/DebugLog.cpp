@@ -68,12 +68,13 @@ void Printf(const char* format, ...)
     va_copy(copy, args);
     const int needed = CLocale::FormatV(nullptr, 0, format, copy);
     va_end(copy);
-    if (needed > 0) {
-        std::vector<char> text(static_cast<size_t>(needed) + 1);
+    const size_t length = needed > 0 ? static_cast<size_t>(needed) : 0;
+    std::vector<char> text(length + 1, '\0');
+    if (length > 0)
         CLocale::FormatV(text.data(), text.size(), format, args);
-        Write(text.data(), static_cast<size_t>(needed));
-    }
     va_end(args);
+    // An empty text is still a call: in file mode it opens and closes the file like any other.
+    Write(text.data(), length);
 }
 
 void Print(const char* text)

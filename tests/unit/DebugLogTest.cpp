@@ -81,6 +81,29 @@ TEST_F(DebugLogTest, FileIsAppendedToAndMayBeMovedAwayBetweenCalls)
     EXPECT_EQ(LogText(), "second\nthird\n");
 }
 
+TEST_F(DebugLogTest, EmptyTextStillOpensTheFileForAppending)
+{
+    DebugLog::SetMode(DebugLog::kOff);
+    DebugLog::Printf("%s", "");
+    EXPECT_FALSE(fs::exists(DebugLog::LogFilePath()));
+
+    // The file and its folder appear even though nothing is written.
+    DebugLog::SetMode(DebugLog::kFile);
+    DebugLog::Printf("%s", "");
+    ASSERT_TRUE(fs::exists(DebugLog::LogFilePath()));
+    EXPECT_EQ(LogText(), "");
+
+    // Appending, so what is there stays and the next texts follow on the same line.
+    DebugLog::Print("kept");
+    DebugLog::Printf("%.*s", 0, "dropped");
+    DebugLog::Print(" - same line\n");
+    EXPECT_EQ(LogText(), "kept - same line\n");
+
+    fs::remove(DebugLog::LogFilePath());
+    DebugLog::Printf("%s", "");
+    EXPECT_TRUE(fs::exists(DebugLog::LogFilePath()));
+}
+
 TEST_F(DebugLogTest, PrintWritesPercentSignsVerbatim)
 {
     DebugLog::SetMode(DebugLog::kFile);
