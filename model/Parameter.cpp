@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -16,6 +17,12 @@ constexpr int kNumberScratchSize = 64;
 
 // Beyond this the next power of two no longer fits a signed 32-bit step count.
 constexpr int32_t kMaxSteps = int32_t{1} << 30;
+
+// Number forms, tried in turn until one fits. When none leaves room for a unit text, a value text
+// takes the last decimal form whatever its length.
+constexpr const char* kDecimalFormats[] = {"%.3f", "%.2f", "%.1f", "%.0f"};
+constexpr const char* kLastResortFormat = kDecimalFormats[std::size(kDecimalFormats) - 1];
+constexpr const char* kRatioFormats[] = {"%2.1f:1", "%2.0f:1", "%2.0f"};
 
 constexpr int kOnOffShortLength = 2;
 constexpr float kRatioInfiniteAbove = 100.0f;
@@ -28,6 +35,12 @@ constexpr double kMilliseconds = 0.001;
 constexpr double kToMilliseconds = 1000.0;
 constexpr double kKilohertz = 1000.0;
 constexpr double kToKilohertz = 0.001;
+
+// The units whose number is a plain decimal: every built-in one but on/off and ratio.
+bool HasDecimalNumber(uint32_t unit)
+{
+    return unit < kUnitCustom && unit != kUnitOnOff && unit != kUnitRatio;
+}
 
 bool Fits(int length, int room)
 {
@@ -216,17 +229,14 @@ void Parameter::FormatValue(float real, float normalised, char* buffer, int size
     const int unitLength = std::clamp(FormatUnit(&real, &normalised, unit, kUnitScratchSize), 0, kUnitScratchSize - 1);
     const int room = std::min(size - unitLength, kNumberScratchSize);
     int numberLength = std::clamp(FormatNumber(real, normalised, number, room), 0, kNumberScratchSize - 1);
+    // A decimal number is empty only when none of its forms left room for the unit: the last form
+    // stands whatever its length, and below it may still fit alone, else the text stays empty.
+    if (numberLength == 0 && unitLength > 0 && HasDecimalNumber(mUnit)) {
+        const int length = CLocale::Format(number, sizeof number, kLastResortFormat, static_cast<double>(real));
+        numberLength = length > 0 && length < kNumberScratchSize ? length : 0;
+    }
     unit[unitLength] = '\0';
     number[numberLength] = '\0';
-    // A built-in number is empty only when none of its forms left room for the unit; it may still
-    // stand alone in the whole buffer, else the text stays empty.
-    if (mUnit != kUnitCustom && numberLength == 0 && unitLength > 0) {
-        numberLength = std::clamp(FormatNumber(real, normalised, number, std::min(size, kNumberScratchSize)), 0,
-                                  kNumberScratchSize - 1);
-        number[numberLength] = '\0';
-        std::snprintf(buffer, static_cast<size_t>(size), "%s", number);
-        return;
-    }
 
     if (unitLength > 0 && Fits(numberLength + 1 + unitLength, size))
         std::snprintf(buffer, static_cast<size_t>(size), "%s %s", number, unit);
@@ -242,8 +252,6 @@ int Parameter::FormatNumber(float real, float normalised, char* buffer, int size
 {
     if (!buffer || size <= 0)
         return 0;
-    static const char* const kDecimalFormats[] = {"%.3f", "%.2f", "%.1f", "%.0f"};
-    static const char* const kRatioFormats[] = {"%2.1f:1", "%2.0f:1", "%2.0f"};
     switch (mUnit) {
     case kUnitOnOff:
         return WriteWhole(buffer, size, real == 0.0f ? "Off" : "On");
@@ -258,7 +266,7 @@ int Parameter::FormatNumber(float real, float normalised, char* buffer, int size
     case kUnitCustom:
         return FormatCustomNumber(real, normalised, buffer, size);
     default:
-        if (mUnit > kUnitCustom)
+        if (!HasDecimalNumber(mUnit))
             return 0;
         return WriteFirstFitting(buffer, size, kDecimalFormats, real);
     }

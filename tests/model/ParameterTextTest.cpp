@@ -75,6 +75,25 @@ TEST(ValueText, NumberAndUnitAreJoinedByTheFitRules)
         EXPECT_EQ(ValueText(c.unit, c.real, c.size), c.text) << "unit " << c.unit << " real " << c.real << " size " << c.size;
 }
 
+// When no number form leaves room for the unit, the number rounded to a whole stands alone if that
+// fits, even where a form with decimals would fit alone; when not even that fits, nothing.
+TEST(ValueText, NumberWithoutRoomForItsUnitFallsBackToTheWholeNumber)
+{
+    const TextCase cases[] = {
+        {kUnitKilohertz, 123.5f, 6, "124"},
+        {kUnitKilohertz, 123.5f, 7, "124KHz"},
+        {kUnitKilohertz, 123.5f, 9, "123.5KHz"},
+        {kUnitOhms, 47.25f, 5, "47"},
+        {kUnitBPM, 99.75f, 6, "100"},
+        {kUnitHertzAuto, 1234.5f, 4, "1"},   // rescaled to 1.2345 KHz first
+        {kUnitKilohertz, 123456.0f, 7, "123456"},
+        {kUnitKilohertz, 123456.0f, 6, ""},
+        {kUnitOhms, 47.25f, 2, ""},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(ValueText(c.unit, c.real, c.size), c.text) << "unit " << c.unit << " real " << c.real << " size " << c.size;
+}
+
 TEST(ValueText, GetValueTextReadsTheStoredValue)
 {
     Parameter level(MakeDef(0.0f, 1.0f, 0.5f, kUnitNone, kTaperLinear));
