@@ -155,6 +155,7 @@ protected:
         mBus = std::make_unique<FaultBus>(platform::GetFireWireAudio(), mWorld->World());
         mScopedBus = std::make_unique<platform::ScopedFireWireAudio>(*mBus);
         mController = std::make_unique<AppController>(mUI);
+        mUI.messages.clear();
     }
     void End()
     {
@@ -214,6 +215,7 @@ protected:
         Pass();   // the mixers' follow-up of the open
         ASSERT_EQ(mController->GetIdleCount(), before + passes + 1) << where;
         ASSERT_TRUE(Hal().IsOpen()) << where;
+        EXPECT_EQ(mUI.messages.size(), 0u) << where;   // nothing that needs the user
 
         size_t current = 0;
         while (current < mWorld->World().UnitCount() && mWorld->World().UnitGUID(current) != Hal().mGUID)
@@ -304,7 +306,8 @@ TEST_F(FaultSweepTest, LoadingAMixFile)
     const std::string path = TempPath("sweep.cvdck");
     std::vector<float> values(181, 0.5f);
     values[AppParam::kMIDIThrough] = 1.0f;
-    values[42] = 0.25f;   // another sync source
+    values[AppParam::kSampleRate] = 0.0f;   // 44.1 kHz, as the unit runs: nothing to ask
+    values[AppParam::kSyncSource] = 0.25f;   // another sync source
     WriteBytes(path, MixFile::Build(AppController::kMixFileId, AppController::kMixFileVersion, values));
     Sweep(
         1,
