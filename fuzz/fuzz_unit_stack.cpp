@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,10 +115,16 @@ void SetUp()
 {
     static const bool done = [] {
         platform::SetMainThread(&g_Main);
-        // A unit switch saves and loads defaults files: keep them out of the user's folders.
-        const std::string config = std::filesystem::temp_directory_path().string() + "/corvane-fuzz-unit-stack";
+        // A unit switch saves and loads defaults files: keep them out of the user's folders, in a folder
+        // of this process's own that goes with it.
+        static const std::string config = std::filesystem::temp_directory_path().string() +
+                                          "/corvane-fuzz-unit-stack-" + std::to_string(::getpid());
         std::filesystem::create_directories(config);
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(config, ignored);
+        });
         return true;
     }();
     (void)done;
