@@ -13,6 +13,11 @@ function(corvane_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(CORVANE_FUZZ)
+    # Coverage feedback from the libraries, not only from the harness; the sanitizer runtime that every
+    # binary of a fuzz build links supplies the callbacks where libFuzzer itself is not linked.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # tests/<folder>/*.cpp becomes the binary test_<folder>, run by ctest with label unit.

@@ -4,6 +4,7 @@
 #include "unit/DebugLog.h"
 #include "unit/UnitRegisters.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace UnitRegisters;
@@ -32,6 +33,21 @@ std::vector<uint8_t> BuildFrame(uint8_t type, const CoeffValue* values, uint32_t
         StoreBE32(&frame[kAVCHeaderBytes + kPairBytes * i + 4], values[i].value);
     }
     return frame;
+}
+
+// The answer counts only with the wanted response type, the whole frame, and the header and
+// coefficient numbers of the command echoed back.
+bool IsAnswerTo(const std::vector<uint8_t>& command, const std::vector<uint8_t>& response, uint32_t responseLength,
+                uint8_t wanted)
+{
+    if (responseLength < command.size() || response.size() < command.size() || response[0] != wanted)
+        return false;
+    if (!std::equal(command.begin() + 1, command.begin() + kAVCHeaderBytes, response.begin() + 1))
+        return false;
+    for (size_t at = kAVCHeaderBytes; at < command.size(); at += kPairBytes)
+        if (!std::equal(command.begin() + at, command.begin() + at + 4, response.begin() + at))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -141,16 +157,22 @@ int kvAVC::GetValues(CoeffValue* values, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
         DebugLog::TraceRequest(&values[i]);
     if (g_QuadletReadOK && count <= kMaxQuadletPairs) {
-        int result = kFailed;
+        if (count == 0)
+            return kFailed;
+        // Read every pair first: a read that fails part-way leaves the caller's list as it was.
+        uint32_t read[kMaxQuadletPairs];
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t word = 0;
-            result = mFireWireInterface->ReadQuadlet(CoeffAddressLo(values[i].id), kCoeffAddressHi, &word);
+            const int result = mFireWireInterface->ReadQuadlet(CoeffAddressLo(values[i].id), kCoeffAddressHi, &word);
             if (result != 0)
-                break;
-            values[i].value = ReverseBytes(word);
+                return result;
+            read[i] = ReverseBytes(word);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            values[i].value = read[i];
             DebugLog::TraceValue(&values[i]);
         }
-        return result;
+        return 0;
     }
     return SendFrame(kAVCStatus, values, count);
 }
@@ -163,21 +185,24 @@ int kvAVC::SendFrame(uint8_t type, CoeffValue* values, uint32_t count)
     }
     const std::vector<uint8_t> frame = BuildFrame(type, values, count);
     const uint32_t length = static_cast<uint32_t>(frame.size());
-    if (type == kAVCControl)
-        return mFireWireInterface->ExecuteAVC(frame.data(), length, nullptr);
-
     std::vector<uint8_t> response(length);
     uint32_t responseLength = length;
     const int result = mFireWireInterface->ExecuteAVC(frame.data(), length, response.data(), &responseLength);
     if (result != 0)
         return result;
-    // A short answer would leave pairs without values: that is a failed read, not a result.
-    if (responseLength < length)
+    // A refusal, an answer to another question or a cut-off answer must never be taken for the unit's
+    // registers, nor a refused write for a done one.
+    const uint8_t wanted = type == kAVCControl ? kAVCAccepted : kAVCStable;
+    if (!IsAnswerTo(frame, response, responseLength, wanted)) {
+        DebugLog::Trace("kvAVC: AV/C answer 0x%02X of %u bytes refused\n", responseLength > 0 ? response[0] : 0,
+                        responseLength);
         return kIOReturnError;
-    for (uint32_t i = 0; i < count; ++i) {
-        values[i].id = LoadBE32(&response[kAVCHeaderBytes + kPairBytes * i]);
-        values[i].value = LoadBE32(&response[kAVCHeaderBytes + kPairBytes * i + 4]);
-        DebugLog::TraceValue(&values[i]);
+    }
+    if (type == kAVCStatus) {
+        for (uint32_t i = 0; i < count; ++i) {
+            values[i].value = LoadBE32(&response[kAVCHeaderBytes + kPairBytes * i + 4]);
+            DebugLog::TraceValue(&values[i]);
+        }
     }
     return 0;
 }

@@ -28,7 +28,8 @@ public:
     int Open(AVCIO* device);
     // 0 or the transfer's error; kFailed without a connection or for a list no transfer can carry.
     int SetValues(CoeffValue* values, uint32_t count);
-    // 0 or an error; values are filled in on success only.
+    // 0 or an error; values are filled in on success only. An AV/C answer other than STABLE for the
+    // numbers asked, or a short one, is kIOReturnError (for SetValues: other than ACCEPTED).
     int GetValues(CoeffValue* values, uint32_t count);
     // Releases the connection; safe when none is attached.
     void Close();

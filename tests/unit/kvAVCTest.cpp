@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using platform::sim::SimBus;
@@ -330,10 +331,11 @@ TEST_F(kvAVCTest, ShortStatusResponseIsAFailure)
         EXPECT_EQ(pairs[i].value, before[i].value);
 }
 
-// Forwards to the simulated bus but rewrites the first pair's number of every AV/C response.
-class RenumberingBus : public platform::FireWireAudio {
+// Forwards to the simulated bus, then lets the test rewrite each AV/C answer before the caller sees it.
+class AnswerRewritingBus : public platform::FireWireAudio {
 public:
-    explicit RenumberingBus(SimBus& bus) : mBus(bus) {}
+    using Rewrite = std::function<void(uint8_t* response, uint32_t* length)>;
+    AnswerRewritingBus(SimBus& bus, Rewrite rewrite) : mBus(bus), mRewrite(std::move(rewrite)) {}
     IOReturn Open(uint32_t node, platform::FWAConnectionRef* ref) override { return mBus.Open(node, ref); }
     IOReturn Close(platform::FWAConnectionRef ref) override { return mBus.Close(ref); }
     IOReturn ReadQuadlet(platform::FWAConnectionRef ref, const platform::FWAddress& a, uint32_t* v) override
@@ -353,26 +355,85 @@ public:
                         uint32_t* rn) override
     {
         const IOReturn result = mBus.ExecuteAVC(ref, c, n, r, rn);
-        if (result == 0 && *rn >= 16)
-            r[11] = 93;
+        if (result == 0)
+            mRewrite(r, rn);
         return result;
     }
 
 private:
     SimBus& mBus;
+    Rewrite mRewrite;
 };
 
-TEST_F(kvAVCTest, StatusResponseNumbersReplaceTheCallers)
+// Only an answer of the right type that echoes the command's header and coefficient numbers in full
+// counts; anything else is the general error, and a read leaves the caller's pairs as they were.
+TEST_F(kvAVCTest, OnlyAFullAnswerOfTheRightTypeForTheNumbersAskedCounts)
 {
     Attach();
     UseKinds(false, false, false);
-    RenumberingBus renumbering(mBus);
-    platform::ScopedFireWireAudio scoped(renumbering);
     mUnit->SetCoefficient(84, 2);
-    CoeffValue rate{84, 0};
-    ASSERT_EQ(mAVC.GetValues(&rate, 1), 0);
-    EXPECT_EQ(rate.id, 93u);
-    EXPECT_EQ(rate.value, 2u);
+    mUnit->SetCoefficient(93, 0x0305);
+    struct Row {
+        const char* what;
+        AnswerRewritingBus::Rewrite rewrite;
+        IOReturn status;    // GetValues
+        IOReturn control;   // SetValues
+    };
+    auto type = [](uint8_t t) { return [t](uint8_t* r, uint32_t*) { r[0] = t; }; };
+    auto flip = [](uint32_t at) { return [at](uint8_t* r, uint32_t*) { r[at] ^= 0x01; }; };
+    auto cut = [](uint32_t length) { return [length](uint8_t*, uint32_t* n) { *n = length; }; };
+    const IOReturn kError = kIOReturnError;
+    const Row rows[] = {
+        {"as the unit answers", [](uint8_t*, uint32_t*) {}, 0, 0},
+        {"NOT IMPLEMENTED", type(0x08), kError, kError},
+        {"ACCEPTED", type(0x09), kError, 0},
+        {"REJECTED", type(0x0A), kError, kError},
+        {"IN TRANSITION", type(0x0B), kError, kError},
+        {"STABLE", type(0x0C), 0, kError},
+        {"CHANGED", type(0x0D), kError, kError},
+        {"INTERIM", type(0x0F), kError, kError},
+        {"other subunit", flip(1), kError, kError},
+        {"other opcode", flip(2), kError, kError},
+        {"other company, first byte", flip(3), kError, kError},
+        {"other company, last byte", flip(5), kError, kError},
+        {"other command", flip(6), kError, kError},
+        {"other count", flip(7), kError, kError},
+        {"pair 0 for another number", flip(11), kError, kError},
+        {"pair 1 for another number", flip(19), kError, kError},
+        {"pair 1 number's top byte", flip(16), kError, kError},
+        {"one byte short", cut(23), kError, kError},
+        {"header only", cut(8), kError, kError},
+        {"nothing", cut(0), kError, kError},
+    };
+    for (const Row& row : rows) {
+        AnswerRewritingBus rewriting(mBus, row.rewrite);
+        platform::ScopedFireWireAudio scoped(rewriting);
+        CoeffValue read[2] = {{84, 0xFFFFFFFF}, {93, 0xFFFFFFFF}};
+        EXPECT_EQ(mAVC.GetValues(read, 2), row.status) << row.what;
+        if (row.status == 0) {
+            EXPECT_EQ(read[0].value, 2u) << row.what;
+            EXPECT_EQ(read[1].value, 0x0305u) << row.what;
+        } else {
+            EXPECT_EQ(read[0].value, 0xFFFFFFFFu) << row.what;
+            EXPECT_EQ(read[1].value, 0xFFFFFFFFu) << row.what;
+        }
+        EXPECT_EQ(read[0].id, 84u) << row.what;
+        EXPECT_EQ(read[1].id, 93u) << row.what;
+        CoeffValue write[2] = {{87, 1}, {88, 0}};
+        EXPECT_EQ(mAVC.SetValues(write, 2), row.control) << row.what;
+    }
+}
+
+TEST_F(kvAVCTest, AQuadletReadFailingPartWayLeavesEveryPairAsItWas)
+{
+    Attach();
+    UseKinds(true, false, false);
+    mUnit->Script(TransferKind::QuadletRead, 1, 4 * 95, kIOReturnError);
+    CoeffValue name[4] = {{94, 0}, {95, 0}, {96, 0}, {97, 0}};
+    EXPECT_EQ(mAVC.GetValues(name, 4), kIOReturnError);
+    for (const CoeffValue& pair : name)
+        EXPECT_EQ(pair.value, 0u) << pair.id;
+    EXPECT_EQ(mUnit->Trace().size(), 2u);   // the failed read ends the list
 }
 
 TEST_F(kvAVCTest, ListsTooLongForOneFrameAreRefusedWithoutTraffic)
