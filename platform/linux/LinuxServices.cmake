@@ -17,7 +17,9 @@ target_link_libraries(corvane-deck-driver-helper PRIVATE corvane_driver_helper_c
 set_target_properties(corvane-deck-driver-helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_library(corvane_linux_services STATIC
+  ${linux_dir}/AlsaAudioDevices.cpp
   ${linux_dir}/CommandRunner.cpp
+  ${linux_dir}/LinuxServices.cpp
   ${linux_dir}/LogindPower.cpp
   ${linux_dir}/LogindRestart.cpp
   ${linux_dir}/PipeWireRate.cpp

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace lb = platform::linux_backend;
 
@@ -39,16 +41,33 @@ class LogindTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus);
-        address = g_test_dbus_get_bus_address(bus);
+        // A bus of the test's own; dbus-daemon prints its address once it listens.
+        const gchar* daemonArgv[] = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address", nullptr};
+        gint daemonOut = -1;
+        GError* error = nullptr;
+        ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(daemonArgv), nullptr,
+                                             G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &daemon, nullptr,
+                                             &daemonOut, nullptr, &error))
+            << error->message;
+        char buffer[512] = {};
+        size_t got = 0;
+        while (got < sizeof buffer - 1 && !std::memchr(buffer, '\n', got)) {
+            const ssize_t n = read(daemonOut, buffer + got, sizeof buffer - 1 - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        close(daemonOut);
+        address.assign(buffer, got);
+        while (!address.empty() && address.back() == '\n')
+            address.pop_back();
+        ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+
         gchar** environment = g_get_environ();
         environment = g_environ_setenv(environment, "DBUS_SESSION_BUS_ADDRESS", address.c_str(), TRUE);
         // Debian's interpreter, which has python3-dbusmock, whatever else comes first on PATH.
         const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "--template", "logind", nullptr};
-        GError* error = nullptr;
-        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), environment,
-                                  G_SPAWN_DO_NOT_REAP_CHILD,
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DO_NOT_REAP_CHILD,
                                   nullptr, nullptr, &mock, &error))
             << error->message;
         g_strfreev(environment);
@@ -68,8 +87,10 @@ protected:
             kill(mock, SIGTERM);
             waitpid(mock, nullptr, 0);
         }
-        g_test_dbus_down(bus);
-        g_object_unref(bus);
+        if (daemon > 0) {
+            kill(daemon, SIGTERM);
+            waitpid(daemon, nullptr, 0);
+        }
     }
 
     bool MockEnded()
@@ -149,7 +170,7 @@ protected:
         g_variant_unref(reply);
     }
 
-    GTestDBus* bus = nullptr;
+    GPid daemon = 0;
     std::string address;
     GPid mock = 0;
     GDBusConnection* connection = nullptr;

@@ -83,7 +83,9 @@ void SysfsTestbed::SetDriver(const std::string& unit, const std::string& driver)
 
 void SysfsTestbed::AddCard(const std::string& card, const std::string& unit, const std::string& id)
 {
-    const std::string path = DevicePath(unit) + "/sound/" + card;
+    // A card of no unit sits on the PCI bus, like a computer's own sound chip.
+    const std::string parent = unit.empty() ? std::string("/devices/pci0000:00/0000:00:1f.3") : DevicePath(unit);
+    const std::string path = parent + "/sound/" + card;
     const std::string record = "P: " + path + "\nE: SUBSYSTEM=sound\nA: id=" + id + "\\n\n\n";
     GError* error = nullptr;
     ASSERT_TRUE(umockdev_testbed_add_from_string(mTestbed, record.c_str(), &error)) << error->message;

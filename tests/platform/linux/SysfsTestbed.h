@@ -25,7 +25,7 @@ public:
     void AddUnit(const std::string& unit, const std::string& driver);
     // Binds a unit device to `driver`, or unbinds it when `driver` is empty (as the kernel does).
     void SetDriver(const std::string& unit, const std::string& driver);
-    // An ALSA card ("card1") whose parent is the unit device.
+    // An ALSA card ("card1") whose parent is the unit device; with no unit, a card on the PCI bus.
     void AddCard(const std::string& card, const std::string& unit, const std::string& id);
     // Makes a file unwritable from then on (a write the kernel refuses): replaced by a folder.
     void BreakFile(const std::string& relativePath);
