@@ -44,7 +44,8 @@ if(linux_tests)
   target_link_libraries(test_platform_linux PRIVATE corvane_linux_services corvane_updater_core corvane_app_core
     PkgConfig::UMOCKDEV GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_platform_linux PRIVATE
-    CORVANE_DRIVER_HELPER_BINARY="$<TARGET_FILE:corvane-deck-driver-helper>")
+    CORVANE_DRIVER_HELPER_BINARY="$<TARGET_FILE:corvane-deck-driver-helper>"
+    CORVANE_POLKIT_POLICY="${CMAKE_BINARY_DIR}/${CORVANE_POLKIT_ACTION}.policy")
   add_dependencies(test_platform_linux corvane-deck-driver-helper)
   set_target_properties(test_platform_linux PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_test(NAME platform_linux COMMAND test_platform_linux)

@@ -8,6 +8,8 @@
 #include "platform/linux/SysfsDriverControl.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -91,6 +93,22 @@ TEST_F(ProgramEntry, AScenarioFileChoosesTheSimulation)
     unsetenv("CORVANE_SIM");
     EXPECT_FALSE(g_Seen.linuxDrivers);
     EXPECT_FALSE(g_Seen.linuxRestart);
+}
+
+// pkexec finds the action by the helper's path; with any other path it would fall back to asking for
+// a password at every call.
+TEST(DriverHelperPolicy, KeepsTheAdministratorsAnswerForTheInstalledHelper)
+{
+    std::ifstream file(CORVANE_POLKIT_POLICY);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string policy = text.str();
+    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_inactive>auth_admin_keep</allow_inactive>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_any>auth_admin_keep</allow_any>"), std::string::npos);
+    const std::string path = "<annotate key=\"org.freedesktop.policykit.exec.path\">" +
+                             lb::SysfsDriverControl::InstalledPaths().helper + "</annotate>";
+    EXPECT_NE(policy.find(path), std::string::npos) << policy;
 }
 
 } // namespace
