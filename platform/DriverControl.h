@@ -14,7 +14,8 @@ constexpr size_t kFireWireAudioDriverCount = 2;
 // How a driver is loaded: plainly, or with its matching started at once.
 enum class DriverLoadMode { Plain, StartMatching };
 
-enum class AdminRights { Granted, Refused };
+// Unavailable: the system offers no way to ask (the tool that asks is not installed).
+enum class AdminRights { Granted, Refused, Unavailable };
 
 // The real outcome of unloading or loading one driver.
 enum class DriverResult {

@@ -52,10 +52,6 @@ constexpr UnloadStep kUnloadSteps[] = {
     {FireWireAudioDriver::FireWireAudio, 1000},
 };
 
-constexpr uint32_t kGuidFamilyMarker = 0x01;
-constexpr uint32_t kGuidModelXL = 3;
-constexpr uint32_t kGuidModelSL = 6;
-
 constexpr platform::FireWireAddress At(uint32_t addressLo)
 {
     return {bootloader::kNodeId, bootloader::kAddressHi, addressLo};
@@ -80,14 +76,7 @@ uint32_t IOServiceMatchingCorvane()
 
 bool is_corvane(const platform::FireWireService* service)
 {
-    if (!service || !service->guid)
-        return false;
-    const uint64_t guid = *service->guid;
-    const uint32_t company = static_cast<uint32_t>(guid >> 40) & 0xFFFF;
-    const uint32_t marker = static_cast<uint32_t>(guid >> 32) & 0xFF;
-    const uint32_t model = static_cast<uint32_t>(guid >> 16) & 0xFFFF;
-    return company == (platform::kCorvaneCompanyId & 0xFFFF) && marker == kGuidFamilyMarker &&
-           (model == kGuidModelXL || model == kGuidModelSL);
+    return service && service->guid && platform::IsCorvaneGuid(*service->guid);
 }
 
 MacDownloader::~MacDownloader()
@@ -159,8 +148,11 @@ bool MacDownloader::AuthorizeUser()
 {
     if (mAuth)
         return true;
-    mAuth = platform::GetDriverControl().RequestAdminRights() == platform::AdminRights::Granted;
-    if (!mAuth)
+    const platform::AdminRights answer = platform::GetDriverControl().RequestAdminRights();
+    mAuth = answer == platform::AdminRights::Granted;
+    if (answer == platform::AdminRights::Unavailable)
+        CLog::log.LogMessage("bool MacDownloader::AuthorizeUser() : administrator rights cannot be asked for\n");
+    else if (!mAuth)
         CLog::log.LogMessage("bool MacDownloader::AuthorizeUser() : administrator rights refused\n");
     return mAuth;
 }

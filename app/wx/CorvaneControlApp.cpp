@@ -5,6 +5,7 @@
 #include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
 #include "app/AppParameters.h"
+#include "app/PowerCallback.h"
 #include "app/wx/CNameDialog.h"
 #include "app/wx/Preferences.h"
 #include "platform/wx/WxMainThreadPoster.h"
@@ -141,6 +142,8 @@ bool CorvaneControlApp::OnInit()
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
     mPosterInstalled = true;
+    // Never removed: the notifications last as long as the program.
+    platform::GetPowerNotifications().Register(PowerCallback, nullptr);
 
     LoadProjectResources();
     RegisterCorvaneControls();

@@ -1,0 +1,24 @@
+// Installs the real Linux services behind the platform stand-ins, for as long as the guard lives.
+#pragma once
+#include <memory>
+
+namespace platform::linux_backend {
+
+enum class LinuxProgram {
+    ControlPanel,   // the audio devices and sleep and wake
+    Updater,        // the driver hand-over and the restart
+};
+
+// Whether the simulated world was chosen: --simulate among the arguments, CORVANE_SIM set, or started by
+// a simulated program (CORVANE_SIMULATED set).
+bool SimulatedWorldChosen(int argc, const char* const* argv);
+
+class LinuxServices {
+public:
+    virtual ~LinuxServices() = default;
+};
+
+// Must outlive everything that uses the services (the unit manager, the downloader).
+std::unique_ptr<LinuxServices> InstallLinuxServices(LinuxProgram program);
+
+} // namespace platform::linux_backend

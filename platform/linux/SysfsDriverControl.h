@@ -1,0 +1,39 @@
+// The driver hand-over on Linux: the unit's FireWire devices are unbound from their kernel audio
+// driver and bound again by the driver helper, run through pkexec under a polkit action.
+#pragma once
+#include "platform/DriverControl.h"
+#include "platform/linux/CommandRunner.h"
+
+#include <string>
+
+namespace platform::linux_backend {
+
+class SysfsDriverControl final : public DriverControl {
+public:
+    struct Paths {
+        std::string sysRoot;
+        std::string pkexec;
+        std::string helper;
+    };
+    // The installed paths.
+    static Paths InstalledPaths();
+
+    SysfsDriverControl(Paths paths, CommandRunner& runner);   // runner not owned
+
+    // Granted when rights can be asked for at all; pkexec asks at the first hand-over, and polkit
+    // keeps the answer for a while, so the user is asked once.
+    AdminRights RequestAdminRights() override;
+    // Only the kernel's audio driver exists here: installed while it is bound to a unit of the family.
+    bool DriverInstalled(FireWireAudioDriver driver) override;
+    DriverResult UnloadDriver(FireWireAudioDriver driver) override;
+    DriverResult LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode) override;
+
+private:
+    int RunHelper(const char* verb, uint64_t guid);
+    static DriverResult ResultOf(int status);
+
+    Paths mPaths;
+    CommandRunner& mRunner;
+};
+
+} // namespace platform::linux_backend
