@@ -4,18 +4,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <thread>
-
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 TEST(CLog, SavesLinesByteForByteInOrder)
 {
