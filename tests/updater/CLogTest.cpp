@@ -42,6 +42,17 @@ TEST(CLog, AFailedSaveReturnsFalseAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+TEST(CLog, ASaveClearsAwayWhatAnInterruptedSaveOfTheSameLogLeft)
+{
+    ScratchDir dir;
+    std::ofstream(dir.File("a.log.cvtmp-x7Y8z9")) << "half";
+    CLog log;
+    log.LogMessage("whole\n");
+    ASSERT_TRUE(log.SaveToFile(dir.File("a.log").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.log.cvtmp-x7Y8z9")));
+    EXPECT_EQ(ReadAll(dir.File("a.log")), "whole\n");
+}
+
 TEST(CLog, LongLinesAreCutAt259Bytes)
 {
     CLog log;
