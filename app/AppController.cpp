@@ -484,7 +484,7 @@ void AppController::SoloOrMuteChanged(int index)
 
 std::string AppController::GetDefaultsFileName(uint64_t guid)
 {
-    return platform::ConfigDir() + "/" + MixFile::DefaultsFileBaseName(guid);
+    return platform::ConfigPath(MixFile::DefaultsFileBaseName(guid));
 }
 
 void AppController::SaveDefaultsFile(uint64_t guid)

@@ -70,11 +70,13 @@ std::string UnitStateDir(uint64_t guid)
 {
     char name[32];
     std::snprintf(name, sizeof name, "unit-%016llx/", static_cast<unsigned long long>(guid));
-    return platform::StateDir() + "/sim/" + name;
+    return platform::StatePath(std::string("sim/") + name);
 }
 
 uint32_t ReadFirmwareVersionFile(const std::string& dir, uint32_t fallback)
 {
+    if (dir.empty())
+        return fallback;
     FILE* file = std::fopen(JoinPath(dir, kVersionFileName).c_str(), "rb");
     if (!file)
         return fallback;

@@ -93,11 +93,11 @@ SimUnit::SimUnit(const Config& config) : mConfig(config), mCoefficients(kCoeffCo
     if (mConfig.companyId == 0)
         mConfig.companyId = kCompanyID;
     mGuid = UnitRegisters::MakeUnitGuid(mConfig.serial, mConfig.xl ? kModelFieldXL : kModelFieldSL, mConfig.companyId);
-    if (mConfig.stateDir.empty()) {
-        char guid[17] = {};
-        std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(mGuid));
-        mConfig.stateDir = platform::StateDir() + "/sim/unit-" + guid + "/";
-    }
+    if (mConfig.stateDir.empty())
+        mConfig.stateDir = UnitStateDir(mGuid);
+    // No state folder (no home folder): the unit's state lives in memory only.
+    if (mConfig.stateDir.empty())
+        mConfig.persistent = false;
     if (mConfig.name.empty())
         mConfig.name = mConfig.xl ? kDefaultNameXL : kDefaultNameSL;
 

@@ -3,6 +3,8 @@
 #include "app/FramePlacement.h"
 #include "app/MixFile.h"
 #include "ZEL/PPlugIn.h"
+#include "platform/Paths.h"
+#include "tests/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 
@@ -90,6 +92,20 @@ TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor
         EXPECT_THAT(mUI.messages, IsEmpty());
         EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
     }
+}
+
+TEST_F(AppTest, WithNoHomeFolderThereIsNoDefaultsFileToReadOrWrite)
+{
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv configHome("XDG_CONFIG_HOME", nullptr);
+    const platform::HomeLookup previous = platform::SetHomeLookup([] { return std::string(); });
+    EXPECT_EQ(AppController::GetDefaultsFileName(0x0C0A7E010003002Aull), "");
+    Start(Scenario({UnitSpec(42)}), true);
+    Set(62, 0.375f);
+    EXPECT_TRUE(App().BeginExit());
+    platform::SetHomeLookup(previous);
+    EXPECT_THAT(mUI.messages, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(ConfigDir()));
 }
 
 TEST_F(AppTest, WithoutAUnitTheStartShowsTheConnectionLostWindowAndTheExitSavesNothing)
