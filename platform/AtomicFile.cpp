@@ -85,13 +85,15 @@ void RemoveStaleTemporaries(const PathParts& parts)
     ::closedir(folder);
 }
 
+// Makes the rename durable. A folder that may be written but not read cannot be opened to sync it, and
+// some file systems cannot sync a folder at all; the new file is in place either way, so neither is a
+// failed save. A failed sync is.
 int SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return errno;
+        return 0;
     int error = ::fsync(fd) == 0 ? 0 : errno;
-    // Some file systems cannot sync a folder; there is nothing more to make durable on them.
     if (error == EINVAL)
         error = 0;
     ::close(fd);
