@@ -258,9 +258,11 @@ int SimScenario::Parse(std::string_view text, SimScenario* out, std::string* err
             if (!units.emplace(unit.xl, unit.serial).second)
                 return parser.Error(line, "a unit of that model and serial is already on the bus");
             const uint32_t node = nodes.Assign(unit.nodeId);
-            if (const auto [taken, added] = nodeLines.emplace(node, line); !added)
-                return parser.Error(line, std::string(unit.nodeId ? "node " : "the automatic node ") + HexNode(node) +
-                                              " is already taken by the unit on line " + std::to_string(taken->second));
+            if (const auto [taken, added] = nodeLines.emplace(node, line); !added) {
+                const char* which = unit.nodeId ? "node " : "the automatic node ";
+                return parser.Error(line, which + HexNode(node) + " is already taken by the unit on line " +
+                                              std::to_string(taken->second));
+            }
             scenario.units.push_back(unit);
         } else if (keyword == "device") {
             if (scenario.devices.size() == kMaxScenarioDevices)
