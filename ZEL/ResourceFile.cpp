@@ -1,5 +1,7 @@
 #include "ZEL/ResourceFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -215,25 +217,7 @@ int ResourceFile::Save(const char* path) const
         total += kPairBytes + std::strlen(entry->Name()) + 1 + kRecordHeaderBytes + entry->GetSize();
     if (total > UINT32_MAX)
         return EFBIG;
-    const std::vector<uint8_t> image = SaveToMemory();
-
-    // Written beside the target and renamed over it, so a failed save never leaves half an archive.
-    const std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return errno ? errno : EIO;
-    const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return EIO;
-    }
-    if (std::rename(temporary.c_str(), path) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        return error ? error : EIO;
-    }
-    return 0;
+    return platform::WriteFileAtomically(path, SaveToMemory());
 }
 
 void ResourceFile::CopyFrom(const ResourceFile& other)

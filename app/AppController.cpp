@@ -3,11 +3,11 @@
 #include "app/AppParameters.h"
 #include "app/AppTables.h"
 #include "app/AppTexts.h"
-#include "app/AtomicFile.h"
 #include "app/MixFile.h"
 #include "app/SoloMute.h"
 #include "ZEL/PPlugIn.h"
 #include "model/CorvanePlugin.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "unit/UnitRegisters.h"
@@ -484,7 +484,7 @@ void AppController::SoloOrMuteChanged(int index)
 
 std::string AppController::GetDefaultsFileName(uint64_t guid)
 {
-    return platform::ConfigDir() + "/" + MixFile::DefaultsFileBaseName(guid);
+    return platform::ConfigPath(MixFile::DefaultsFileBaseName(guid));
 }
 
 void AppController::SaveDefaultsFile(uint64_t guid)
@@ -500,8 +500,8 @@ void AppController::SaveDefaultsFile(uint64_t guid)
 
 bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
 {
-    AtomicFile file;
-    if (!file.Create(path))
+    platform::AtomicFile file;
+    if (file.Create(path) != 0)
         return false;
     if (mHALCreated)
         Hal().SaveToCnE();
@@ -509,7 +509,7 @@ bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
     const int count = mPPlugIn ? mPPlugIn->GetParameterCount() : 0;
     for (int i = 0; i < count; ++i)
         mValues.push_back(GetParameter(i));
-    return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues));
+    return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues)) == 0;
 }
 
 bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool quiet)

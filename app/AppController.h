@@ -73,7 +73,7 @@ public:
     void SaveMixFileDialog(uint32_t fileId);
     // A mix file opened from the desktop while running: loaded into the window in use, with messages.
     void OpenMixFileFromDesktop(const std::string& path);
-    // The defaults file of a unit, in the user's configuration folder.
+    // The defaults file of a unit, in the user's configuration folder; empty when there is none.
     static std::string GetDefaultsFileName(uint64_t guid);
 
     // Unit switching: unit n of the unit manager's list becomes the current unit.

@@ -37,6 +37,9 @@ constexpr const char* kSaveDialogMessage = "Save Corvane Deck Mix file";
 constexpr const char* kMixFileWildcard = "Corvane Deck Mix file (*.cvdck)|*.cvdck";
 constexpr const char* kMixFileDefaultName = "Settings.cvdck";
 
+// Followed by the system's reason and a full stop.
+constexpr const char* kUpdaterNotStarted = "The firmware updater could not be started: ";
+
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";
 constexpr size_t kLongestPrefixedStatus = 25;

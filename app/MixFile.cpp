@@ -1,14 +1,11 @@
 #include "app/MixFile.h"
 
 #include "app/AppTexts.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace MixFile {
 
@@ -160,25 +157,7 @@ const char* RefusalText(ReadResult result)
 
 bool ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        *size = static_cast<uint64_t>(info.st_size);
-        bytes->assign(static_cast<size_t>(std::min<uint64_t>(*size, kMaxFileBytes)), 0);
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            ok = got > 0;
-            done += ok ? static_cast<size_t>(got) : 0;
-        }
-    }
-    ::close(fd);
-    return ok;
+    return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size) == 0;
 }
 
 std::string DefaultsFileBaseName(uint64_t guid)

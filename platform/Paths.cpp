@@ -1,30 +1,89 @@
 #include "platform/Paths.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kAppFolder = "corvane-control-deck";
+constexpr size_t kFirstPasswdBuffer = 1024;
+constexpr size_t kLargestPasswdBuffer = 1 << 20;
 
-std::string XdgDir(const char* variable, const char* fallbackBelowHome)
+std::atomic<HomeLookup> g_HomeLookup{&PasswordDatabaseHome};
+
+bool IsAbsolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// Said once per process: every later save that finds no folder is silent.
+void SayNoHome()
+{
+    static std::once_flag said;
+    std::call_once(said, [] {
+        std::fprintf(stderr,
+                     "%s: HOME is unset and the password database gives no home folder for user %u; "
+                     "no settings, state or log files are written\n",
+                     program_invocation_short_name, static_cast<unsigned>(::getuid()));
+    });
+}
+
+std::string XdgDir(const char* variable, const char* belowHome)
 {
     const char* value = std::getenv(variable);
-    std::string base;
     // XDG says relative values are invalid and must be ignored.
-    if (value && value[0] == '/') {
-        base = value;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] ? home : "/tmp") + "/" + fallbackBelowHome;
+    if (IsAbsolute(value))
+        return std::string(value) + "/" + kAppFolder;
+    // Never a shared folder such as /tmp in its place: another user could make it first.
+    const std::string home = HomeDir();
+    if (home.empty()) {
+        SayNoHome();
+        return std::string();
     }
-    return base + "/" + kAppFolder;
+    return home + "/" + belowHome + "/" + kAppFolder;
 }
 
 } // namespace
+
+std::string PasswordDatabaseHome()
+{
+    std::vector<char> buffer(kFirstPasswdBuffer);
+    for (;;) {
+        passwd entry {};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < kLargestPasswdBuffer) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !IsAbsolute(found->pw_dir))
+            return std::string();
+        return found->pw_dir;
+    }
+}
+
+HomeLookup SetHomeLookup(HomeLookup lookup)
+{
+    return g_HomeLookup.exchange(lookup ? lookup : &PasswordDatabaseHome);
+}
+
+std::string HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home))
+        return home;
+    return g_HomeLookup.load()();
+}
 
 std::string ConfigDir()
 {
@@ -36,6 +95,18 @@ std::string StateDir()
     return XdgDir("XDG_STATE_HOME", ".local/state");
 }
 
+std::string ConfigPath(const std::string& name)
+{
+    const std::string folder = ConfigDir();
+    return folder.empty() ? folder : folder + "/" + name;
+}
+
+std::string StatePath(const std::string& name)
+{
+    const std::string folder = StateDir();
+    return folder.empty() ? folder : folder + "/" + name;
+}
+
 std::string ExecutableDir()
 {
     std::error_code ec;
@@ -45,6 +116,8 @@ std::string ExecutableDir()
 
 bool MakeDirs(const std::string& dir)
 {
+    if (dir.empty())
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);

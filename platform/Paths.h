@@ -4,13 +4,27 @@
 
 namespace platform {
 
-// $XDG_CONFIG_HOME/corvane-control-deck (default ~/.config/...); not created here.
+// The user's home folder: $HOME when it is an absolute path, else the password database's entry for the
+// user; empty when neither gives one.
+std::string HomeDir();
+// $XDG_CONFIG_HOME/corvane-control-deck (default ~/.config/...); not created here. Empty when there is no
+// home folder to put it in: then nothing is written there, and why is said once on standard error.
 std::string ConfigDir();
-// $XDG_STATE_HOME/corvane-control-deck (default ~/.local/state/...); not created here.
+// $XDG_STATE_HOME/corvane-control-deck (default ~/.local/state/...); as ConfigDir.
 std::string StateDir();
+// `name` (which may hold folders) inside ConfigDir() or StateDir(); empty when that folder is.
+std::string ConfigPath(const std::string& name);
+std::string StatePath(const std::string& name);
 // Folder of the running executable, from /proc/self/exe; empty when unknown.
 std::string ExecutableDir();
-// Creates `dir` and its parents (mode 0755 for new ones); true when it exists afterwards.
+// Creates `dir` and its parents (mode 0755 for new ones); true when it exists afterwards. False for "".
 bool MakeDirs(const std::string& dir);
+
+// Where the home folder comes from when HOME does not give it: the password database, or a test's stand-in.
+// Returns the previous lookup.
+using HomeLookup = std::string (*)();
+HomeLookup SetHomeLookup(HomeLookup lookup);
+// The password database's home folder for the real user id; empty when there is no entry.
+std::string PasswordDatabaseHome();
 
 } // namespace platform

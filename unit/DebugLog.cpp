@@ -29,6 +29,8 @@ void Write(const char* text, size_t length)
     case kFile: {
         // Opened and closed per text so each line is on disk at once and the file may be moved away.
         const std::string path = LogFilePath();
+        if (path.empty())
+            return;
         FILE* file = std::fopen(path.c_str(), "a");
         if (!file) {
             platform::MakeDirs(std::filesystem::path(path).parent_path().string());
@@ -90,7 +92,7 @@ void TraceRequest(const CoeffValue*) {}
 std::string LogFilePath()
 {
     std::lock_guard<std::mutex> lock(g_PathMutex);
-    return g_Path.empty() ? platform::StateDir() + "/" + kLogFileName : g_Path;
+    return g_Path.empty() ? platform::StatePath(kLogFileName) : g_Path;
 }
 
 void SetLogFilePath(const std::string& path)

@@ -21,8 +21,8 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceValue(const CoeffValue* value);
 void TraceRequest(const CoeffValue* value);
 
-// The file that mode 2 appends to: "CorvaneDeckLog.txt" in the state folder unless set.
-// Its folder is created on the first write.
+// The file that mode 2 appends to: "CorvaneDeckLog.txt" in the state folder unless set; empty, and
+// nothing written, when there is no state folder. Its folder is created on the first write.
 std::string LogFilePath();
 void SetLogFilePath(const std::string& path);
 

@@ -1,10 +1,9 @@
 #include "updater/CLog.h"
 
-#include <cerrno>
+#include "platform/AtomicFile.h"
+
 #include <cstdarg>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 CLog CLog::log;
 
@@ -32,33 +31,13 @@ bool CLog::SaveToFile(const char* path) const
 {
     if (!path)
         return false;
-    // Written beside the target and renamed over it, so a failed save never leaves half a log.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    fchmod(fd, 0644);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     {
         std::lock_guard lock(mMutex);
-        for (const std::string& line : mLines) {
-            if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) {
-                ok = false;
-                break;
-            }
-        }
+        for (const std::string& line : mLines)
+            text += line;
     }
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return platform::WriteFileAtomically(path, text) == 0;
 }
 
 void CLog::Clear()

@@ -93,8 +93,10 @@ wxString CorvaneControlApp::InstanceName()
 
 bool CorvaneControlApp::RefuseDuplicate()
 {
+    // The lock is a file in the state folder; with none, no file is written and the check is skipped.
     const std::string dir = platform::StateDir();
-    platform::MakeDirs(dir);
+    if (!platform::MakeDirs(dir))
+        return false;
     mInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!mInstanceChecker->Create(InstanceName(), wxString::FromUTF8(dir)) || !mInstanceChecker->IsAnotherRunning())
         return false;

@@ -2,7 +2,9 @@
 
 #include "ZEL/PPlugIn.h"
 #include "app/AppParameters.h"
+#include "app/AppTexts.h"
 #include "app/FramePlacement.h"
+#include "app/UpdaterLaunch.h"
 #include "app/wx/CorvaneControlApp.h"
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
@@ -398,17 +400,18 @@ void MyFrame::OnHardwareMonitoring(wxCommandEvent& /*event*/)
 
 void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
 {
-    // The updater is built beside this program; it is started by its path with no arguments and no shell.
+    // The updater is built beside this program. Without it nothing happens and the unit stays open.
     const std::string dir = platform::ExecutableDir();
     if (dir.empty())
         return;
-    const wxString path = wxString::FromUTF8(dir + "/" + kUpdaterProgram);
-    if (!wxFileName::IsFileExecutable(path))
+    const std::string path = dir + "/" + kUpdaterProgram;
+    if (!wxFileName::IsFileExecutable(wxString::FromUTF8(path)))
         return;
-    HAL()->Close();
-    const wxScopedCharBuffer program = path.fn_str();
-    const char* argv[] = {program.data(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
+    if (const int error = StartUpdater(path, *HAL()); error != 0) {
+        wxMessageBox(wxString::FromUTF8(UpdaterStartFailedText(error)), AppTexts::kErrorCaption,
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
     Close(true);
 }
 

@@ -4,25 +4,32 @@
 #include "unit/DebugLog.h"
 
 #include <wx/fileconf.h>
+#include <wx/sstream.h>
 
 namespace Preferences {
 
 namespace {
 
-constexpr const char* kFileName = "/corvane-control-deck.conf";
+constexpr const char* kFileName = "corvane-control-deck.conf";
 
 } // namespace
 
 std::string FilePath()
 {
-    return platform::ConfigDir() + kFileName;
+    return platform::ConfigPath(kFileName);
 }
 
 std::unique_ptr<wxFileConfig> Open()
 {
+    const std::string path = FilePath();
+    if (path.empty()) {
+        // No folder to keep it in: settings live in memory only, and wx must not pick a file of its own.
+        wxStringInputStream nothing(wxString{});
+        return std::make_unique<wxFileConfig>(nothing);
+    }
     platform::MakeDirs(platform::ConfigDir());
     // Empty names: the application and vendor names set at start; the file is ours, not the derived one.
-    return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(FilePath()), wxString(),
+    return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(path), wxString(),
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
 }
 

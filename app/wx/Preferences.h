@@ -13,8 +13,10 @@ constexpr const char* kLogDestKey = "CorvaneDeckLogDest";
 constexpr const char* kWebServerKey = "CorvaneDeckWebServer";
 constexpr const char* kDefaultWebServer = "https://www.orvalen.example";
 
-// Opens the file (it is written when the object goes); the folder is made when missing.
+// Opens the file (it is written when the object goes); the folder is made when missing. With no
+// configuration folder the settings are kept in memory and never written.
 std::unique_ptr<wxFileConfig> Open();
+// Empty when there is no configuration folder.
 std::string FilePath();
 
 // The debug log's mode for a preference value: exactly "file" 2, exactly "console" 1, anything else 0.

@@ -1,16 +1,14 @@
 #include "platform/sim/SimBootLoader.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "unit/UnitRegisters.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::sim {
 
@@ -43,32 +41,6 @@ std::string JoinPath(const std::string& dir, const char* name)
     return dir + "/" + name;
 }
 
-// Writes `size` bytes to a temporary file beside `path` and renames it over `path`, so a crash
-// never leaves half a file. Returns 0 or an errno value.
-int WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    fchmod(fd, 0644);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        int error = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return error;
-    }
-    bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    int error = written ? 0 : errno ? errno : EIO;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno ? errno : EIO;
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        unlink(temp.c_str());
-    return error;
-}
 
 uint32_t ModelIdForGuid(uint64_t guid)
 {
@@ -98,11 +70,13 @@ std::string UnitStateDir(uint64_t guid)
 {
     char name[32];
     std::snprintf(name, sizeof name, "unit-%016llx/", static_cast<unsigned long long>(guid));
-    return platform::StateDir() + "/sim/" + name;
+    return platform::StatePath(std::string("sim/") + name);
 }
 
 uint32_t ReadFirmwareVersionFile(const std::string& dir, uint32_t fallback)
 {
+    if (dir.empty())
+        return fallback;
     FILE* file = std::fopen(JoinPath(dir, kVersionFileName).c_str(), "rb");
     if (!file)
         return fallback;
@@ -126,8 +100,8 @@ bool WriteFirmwareVersionFile(const std::string& dir, uint32_t version)
         return false;
     char text[16];
     int length = std::snprintf(text, sizeof text, "%08x\n", static_cast<unsigned>(version));
-    return WriteFileSafely(JoinPath(dir, kVersionFileName), reinterpret_cast<const uint8_t*>(text),
-                           static_cast<size_t>(length)) == 0;
+    const std::string_view content(text, static_cast<size_t>(length));
+    return WriteFileAtomically(JoinPath(dir, kVersionFileName), content) == 0;
 }
 
 uint32_t SimImageChecksum(const uint8_t* data, size_t size)
@@ -169,8 +143,7 @@ std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, si
 
 int WriteSimFirmwareImage(const std::string& path, uint32_t modelId, uint32_t version, size_t size)
 {
-    std::vector<uint8_t> image = MakeSimFirmwareImage(modelId, version, size);
-    return WriteFileSafely(path, image.data(), image.size());
+    return WriteFileAtomically(path, MakeSimFirmwareImage(modelId, version, size));
 }
 
 SimBootLoader::SimBootLoader(uint64_t guid, std::string stateDir)

@@ -54,10 +54,10 @@ constexpr uint32_t kSimImageSignatureSwapped = 0x644F6342;  // "BcOd"
 
 // A GUID of the family: company ID, 0x01, model field and serial number.
 uint64_t MakeUnitGuid(uint32_t modelField, uint16_t serial);
-// StateDir() + "/sim/unit-<16 lowercase hex digits>/".
+// StateDir() + "/sim/unit-<16 lowercase hex digits>/"; empty when there is no state folder.
 std::string UnitStateDir(uint64_t guid);
 // The file "firmware-version" in `dir`: 8 lowercase hex digits and a newline. `fallback` when absent
-// or malformed.
+// or malformed, or `dir` is empty.
 uint32_t ReadFirmwareVersionFile(const std::string& dir, uint32_t fallback);
 // Writes it safely (temporary file and rename), creating `dir`; true on success.
 bool WriteFirmwareVersionFile(const std::string& dir, uint32_t version);

@@ -1,10 +1,15 @@
 #include "platform/sim/SimScenario.h"
 
+#include "platform/RegularFile.h"
+#include "unit/UnitRegisters.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -16,7 +21,7 @@ constexpr uint16_t kBuiltInSerial = 3107;
 constexpr int kUnitRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 constexpr uint32_t kFirstNodeId = 0xFFC0;   // local bus, physical id 0
 constexpr uint32_t kLastNodeId = 0xFFFE;    // physical id 62
-constexpr size_t kMaxUnitName = 64;
+constexpr size_t kMaxUnitName = UnitRegisters::kNameChars;
 constexpr size_t kMaxDeviceText = 255;
 constexpr double kMaxDeviceRate = 1'000'000.0;
 
@@ -29,6 +34,13 @@ std::string Printable(std::string_view word)
     for (char c : word.substr(0, 32))
         shown += static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E ? c : '?';
     return shown;
+}
+
+std::string HexNode(uint32_t node)
+{
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(node));
+    return text;
 }
 
 class Parser {
@@ -218,7 +230,8 @@ int SimScenario::Parse(std::string_view text, SimScenario* out, std::string* err
     }
     SimScenario scenario;
     std::set<std::pair<bool, uint16_t>> units;
-    std::set<uint32_t> nodes;
+    std::map<uint32_t, size_t> nodeLines;
+    SimNodeAssigner nodes;
     size_t line = 0;
     while (!text.empty()) {
         ++line;
@@ -244,8 +257,12 @@ int SimScenario::Parse(std::string_view text, SimScenario* out, std::string* err
                 return -1;
             if (!units.emplace(unit.xl, unit.serial).second)
                 return parser.Error(line, "a unit of that model and serial is already on the bus");
-            if (unit.nodeId != 0 && !nodes.insert(unit.nodeId).second)
-                return parser.Error(line, "node id already taken");
+            const uint32_t node = nodes.Assign(unit.nodeId);
+            if (const auto [taken, added] = nodeLines.emplace(node, line); !added) {
+                const char* which = unit.nodeId ? "node " : "the automatic node ";
+                return parser.Error(line, which + HexNode(node) + " is already taken by the unit on line " +
+                                              std::to_string(taken->second));
+            }
             scenario.units.push_back(unit);
         } else if (keyword == "device") {
             if (scenario.devices.size() == kMaxScenarioDevices)
@@ -264,26 +281,36 @@ int SimScenario::Parse(std::string_view text, SimScenario* out, std::string* err
 
 int SimScenario::Load(const std::string& path, SimScenario* out, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    const int read = ReadRegularFile(path, kMaxScenarioBytes, &bytes, &size);
+    std::string problem;
+    if (read == EISDIR)
+        problem = path + " is a folder, not a scenario file";
+    else if (read == EINVAL)
+        problem = path + " is not a regular file";
+    else if (read != 0)
+        problem = "cannot open " + path;
+    else if (size > kMaxScenarioBytes)
+        problem = path + " is longer than " + std::to_string(kMaxScenarioBytes) + " bytes";
+    if (!problem.empty()) {
         if (error)
-            *error = "cannot open " + path;
+            *error = problem;
         return -1;
     }
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxScenarioBytes) {
-            if (error)
-                *error = path + " is longer than " + std::to_string(kMaxScenarioBytes) + " bytes";
-            return -1;
-        }
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const int result = Parse(text, out, error);
     if (result != 0 && error)
         *error = path + ": " + *error;
     return result;
+}
+
+SimScenario SimScenario::LoadOrBuiltIn(const std::string& path, std::string* error)
+{
+    SimScenario scenario;
+    if (Load(path, &scenario, error) != 0)
+        return BuiltIn();
+    return scenario;
 }
 
 } // namespace platform::sim

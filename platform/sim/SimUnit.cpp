@@ -1,7 +1,9 @@
 #include "platform/sim/SimUnit.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/sim/SimBootLoader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,22 +56,10 @@ bool ParseHex(std::string_view text, uint32_t* value)
     return ec == std::errc() && end != text.data();
 }
 
-// Writes `content` beside `path` and renames it over, so a crash never leaves half a file.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content)
+bool WriteStateFile(const std::filesystem::path& path, const std::string& content)
 {
-    if (!platform::MakeDirs(path.parent_path().string()))
-        return false;
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    return platform::MakeDirs(path.parent_path().string()) &&
+           platform::WriteFileAtomically(path.string(), content) == 0;
 }
 
 bool ReadFile(const std::filesystem::path& path, std::string* content)
@@ -102,12 +92,12 @@ SimUnit::SimUnit(const Config& config) : mConfig(config), mCoefficients(kCoeffCo
 {
     if (mConfig.companyId == 0)
         mConfig.companyId = kCompanyID;
-    mGuid = MakeUnitGuid(mConfig.serial, mConfig.xl ? kModelFieldXL : kModelFieldSL, mConfig.companyId);
-    if (mConfig.stateDir.empty()) {
-        char guid[17] = {};
-        std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(mGuid));
-        mConfig.stateDir = platform::StateDir() + "/sim/unit-" + guid + "/";
-    }
+    mGuid = UnitRegisters::MakeUnitGuid(mConfig.serial, mConfig.xl ? kModelFieldXL : kModelFieldSL, mConfig.companyId);
+    if (mConfig.stateDir.empty())
+        mConfig.stateDir = UnitStateDir(mGuid);
+    // No state folder (no home folder): the unit's state lives in memory only.
+    if (mConfig.stateDir.empty())
+        mConfig.persistent = false;
     if (mConfig.name.empty())
         mConfig.name = mConfig.xl ? kDefaultNameXL : kDefaultNameSL;
 
@@ -215,14 +205,13 @@ void SimUnit::SaveSettings()
     for (uint32_t id = 0; id < kCoeffCount; ++id)
         if (IsSavedSetting(id))
             text += std::to_string(id) + " " + HexWord(mCoefficients[id]) + "\n";
-    WriteFileAtomically(std::filesystem::path(mConfig.stateDir) / kSettingsFile, text);
+    WriteStateFile(std::filesystem::path(mConfig.stateDir) / kSettingsFile, text);
 }
 
 void SimUnit::SaveFirmwareVersion()
 {
     if (mConfig.persistent)
-        WriteFileAtomically(std::filesystem::path(mConfig.stateDir) / kFirmwareVersionFile,
-                            HexWord(mConfig.firmwareVersion) + "\n");
+        WriteFirmwareVersionFile(mConfig.stateDir, mConfig.firmwareVersion);
 }
 
 void SimUnit::BuildBootInfo()

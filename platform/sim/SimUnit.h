@@ -58,7 +58,8 @@ public:
         uint32_t firmwareVersion = kDefaultFirmwareVersion; // unless the state folder holds one
         std::string name;                                  // empty: "Deck XL" or "Deck SL"
         uint32_t companyId = 0;                            // 0: UnitRegisters::kCompanyID
-        // Where the non-volatile state lives; empty: platform::StateDir() + "/sim/unit-<GUID>/".
+        // Where the non-volatile state lives; empty: UnitStateDir(GUID), and none (not persistent) when
+        // there is no state folder.
         std::string stateDir;
         bool persistent = true;                            // false: nothing is read or written
     };

@@ -16,7 +16,6 @@ constexpr const char* kProductXL = "DeckXL";
 constexpr const char* kProductSL = "DeckSL";
 // The host's own FireWire controller: its GUID is not a unit's.
 constexpr int64_t kControllerGUID = 0x0011D1FFFE00A1B2;
-constexpr uint32_t kFirstUnitNode = 0xFFC1;   // physical id 0 is the host
 constexpr const char* kUIDPrefix = "firewire-audio:";
 
 // The entries between a unit's FireWire device and its audio engine, from the device down.
@@ -40,12 +39,12 @@ SimWorld::SimWorld(const SimScenario& scenario, SimBus& bus, bool persistent) : 
     controller.numbers.emplace_back(kGUIDKey, kControllerGUID);
     mController = mRegistry.Publish(controller);
 
-    uint32_t nextNode = kFirstUnitNode;
+    SimNodeAssigner nodes;
     for (const SimScenario::Unit& spec : scenario.units) {
         SimUnit::Config config;
         config.serial = spec.serial;
         config.xl = spec.xl;
-        config.nodeId = spec.nodeId ? spec.nodeId : nextNode++;
+        config.nodeId = nodes.Assign(spec.nodeId);
         config.rateCode = UnitRegisters::RateToCode(spec.rate);
         if (spec.firmware)
             config.firmwareVersion = spec.firmware;
@@ -82,14 +81,13 @@ SimWorld& SimWorld::Default()
 {
     static SimWorld world(
         [] {
-            SimScenario scenario = SimScenario::BuiltIn();
-            if (const char* path = std::getenv(kScenarioVariable); path && *path) {
-                std::string error;
-                if (SimScenario::Load(path, &scenario, &error) != 0) {
-                    std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kScenarioVariable, error.c_str());
-                    scenario = SimScenario::BuiltIn();
-                }
-            }
+            const char* path = std::getenv(kScenarioVariable);
+            if (!path || !*path)
+                return SimScenario::BuiltIn();
+            std::string error;
+            SimScenario scenario = SimScenario::LoadOrBuiltIn(path, &error);
+            if (!error.empty())
+                std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kScenarioVariable, error.c_str());
             return scenario;
         }(),
         DefaultBus(), true);

@@ -3,10 +3,13 @@
 #include "app/FramePlacement.h"
 #include "app/MixFile.h"
 #include "ZEL/PPlugIn.h"
+#include "platform/Paths.h"
+#include "tests/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -71,6 +74,38 @@ TEST_F(AppTest, ACommandLineFileTakesThePlaceOfTheDefaultsAndSpeaksUp)
     ASSERT_EQ(mUI.messages.size(), 1u);
     EXPECT_EQ(mUI.messages[0].text, "This file has the wrong length.");
     EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
+}
+
+TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor)
+{
+    std::filesystem::create_directories(TempPath("folder.cvdck"));
+    ASSERT_EQ(::mkfifo(TempPath("fifo.cvdck").c_str(), 0600), 0);   // no writer: a blocking open hangs the start
+    for (const char* name : {"fifo.cvdck", "folder.cvdck"}) {
+        SCOPED_TRACE(name);
+        SimFixture sim(Scenario({UnitSpec(42)}));
+        AppController app(mUI);
+        app.SetCommandLineFile(TempPath(name));
+        app.CreateModel();
+        app.CreateFacade(nullptr);
+        app.LoadStartupFile();
+        EXPECT_FALSE(app.LoadMixFile(TempPath(name), 102, false));
+        EXPECT_THAT(mUI.messages, IsEmpty());
+        EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
+    }
+}
+
+TEST_F(AppTest, WithNoHomeFolderThereIsNoDefaultsFileToReadOrWrite)
+{
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv configHome("XDG_CONFIG_HOME", nullptr);
+    const platform::HomeLookup previous = platform::SetHomeLookup([] { return std::string(); });
+    EXPECT_EQ(AppController::GetDefaultsFileName(0x0C0A7E010003002Aull), "");
+    Start(Scenario({UnitSpec(42)}), true);
+    Set(62, 0.375f);
+    EXPECT_TRUE(App().BeginExit());
+    platform::SetHomeLookup(previous);
+    EXPECT_THAT(mUI.messages, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(ConfigDir()));
 }
 
 TEST_F(AppTest, WithoutAUnitTheStartShowsTheConnectionLostWindowAndTheExitSavesNothing)

@@ -1,9 +1,12 @@
 #include "platform/sim/SimScenario.h"
 
+#include "tests/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 using platform::sim::SimScenario;
 
@@ -85,7 +88,16 @@ TEST(ScenarioTest, BadLinesAreRefusedWithTheirLineAndTheScenarioIsLeftAlone)
         {"unit model=XL a=b=c", "line 1: a value of a holds '='"},
         {"=unit", "line 1: a line starts with a keyword"},
         {"unit model=XL\nunit model=XL", "line 2: a unit of that model and serial is already on the bus"},
-        {"unit model=XL node=0xFFC3\nunit model=SL node=0xFFC3", "line 2: node id already taken"},
+        {"unit model=XL node=0xFFC3\nunit model=SL node=0xFFC3",
+         "line 2: node 0xFFC3 is already taken by the unit on line 1"},
+        // The automatic nodes count from 0xFFC1 in the units' order; a named one must not be among them.
+        {"unit model=XL node=0xFFC1\nunit model=SL",
+         "line 2: the automatic node 0xFFC1 is already taken by the unit on line 1"},
+        {"unit model=XL\n# a comment\nunit model=SL node=0xFFC1",
+         "line 3: node 0xFFC1 is already taken by the unit on line 1"},
+        {"unit model=XL\nunit model=SL\nunit model=SL serial=9 node=0xFFC2",
+         "line 3: node 0xFFC2 is already taken by the unit on line 2"},
+        {"unit model=XL name=\"ABCDEFGHIJKLMNOPQ\"", "line 1: name is longer than 16 characters"},
         {"device name=x", "line 1: a device needs a name and a uid"},
         {"device name=x uid=y rate=0", "line 1: rate wants a number of Hz"},
         {"device name=x uid=y rate=nan", "line 1: rate wants a number of Hz"},
@@ -101,6 +113,48 @@ TEST(ScenarioTest, BadLinesAreRefusedWithTheirLineAndTheScenarioIsLeftAlone)
         std::string error;
         EXPECT_EQ(SimScenario::Parse(c.text, &scenario, &error), -1);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        ASSERT_EQ(scenario.units.size(), 1u);
+        EXPECT_EQ(scenario.units[0].serial, SimScenario::BuiltIn().units[0].serial);
+    }
+}
+
+TEST(ScenarioTest, NamesOfSixteenBytesAndNodesBesideTheAutomaticOnesAreAccepted)
+{
+    SimScenario scenario;
+    std::string error;
+    ASSERT_EQ(SimScenario::Parse("unit model=XL name=\"ABCDEFGHIJKLMNOP\"\n"
+                                 "unit model=SL node=0xFFC3\n"
+                                 "unit model=SL serial=2\n",
+                                 &scenario, &error),
+              0)
+        << error;
+    EXPECT_EQ(scenario.units[0].name, "ABCDEFGHIJKLMNOP");
+    platform::sim::SimNodeAssigner nodes;
+    EXPECT_EQ(nodes.Assign(scenario.units[0].nodeId), 0xFFC1u);
+    EXPECT_EQ(nodes.Assign(scenario.units[1].nodeId), 0xFFC3u);
+    EXPECT_EQ(nodes.Assign(scenario.units[2].nodeId), 0xFFC2u);
+}
+
+TEST(ScenarioTest, AFolderOrAFifoIsRefusedAtOnceAndTheBuiltInWorldIsUsed)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);   // no writer: opening it for reading would wait
+    std::ofstream(dir.File("clash")) << "unit model=XL\nunit model=SL node=0xFFC1\n";
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.Path(), dir.Path() + " is a folder, not a scenario file"},
+        {dir.File("fifo"), dir.File("fifo") + " is not a regular file"},
+        {dir.File("missing"), "cannot open " + dir.File("missing")},
+        {dir.File("clash"), dir.File("clash") + ": line 2: node 0xFFC1 is already taken by the unit on line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        const SimScenario scenario = SimScenario::LoadOrBuiltIn(c.path, &error);
+        EXPECT_EQ(error, c.error);
         ASSERT_EQ(scenario.units.size(), 1u);
         EXPECT_EQ(scenario.units[0].serial, SimScenario::BuiltIn().units[0].serial);
     }

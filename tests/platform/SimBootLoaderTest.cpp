@@ -1,6 +1,7 @@
 #include "platform/sim/SimBootLoader.h"
 
 #include "platform/Clock.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,6 @@ using namespace platform;
 using namespace platform::sim;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/corvane-sim-XXXXXX";
-        mPath = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A request record written by hand: protocol word, sequence, command, operands, little-endian.
 std::array<uint8_t, 64> Request(uint32_t protocol, uint16_t sequence, uint8_t command, std::vector<uint32_t> operands)
@@ -85,7 +57,7 @@ protected:
         return b;
     }
 
-    TempDir dir;
+    ScratchDir dir;
     VirtualClock clock;
     ScopedClock useClock{clock};
     SimFireWireDevices bus;
@@ -114,20 +86,14 @@ TEST(SimUnitIdentity, TheDefaultUnitIsADeckXL)
 
 TEST(SimUnitIdentity, TheStateFolderIsNamedAfterTheGuid)
 {
-    TempDir dir;
-    const char* old = std::getenv("XDG_STATE_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
+    ScratchDir dir;
+    ScopedEnv stateHome("XDG_STATE_HOME", dir.Path().c_str());
     EXPECT_EQ(UnitStateDir(0x0C0A7E0100030A2F), dir.Path() + "/corvane-control-deck/sim/unit-0c0a7e0100030a2f/");
-    if (old)
-        setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_STATE_HOME");
 }
 
 TEST(SimUnitIdentity, FirmwareVersionFile)
 {
-    TempDir dir;
+    ScratchDir dir;
     const std::string file = dir.Path() + "/firmware-version";
     EXPECT_EQ(ReadFirmwareVersionFile(dir.Path(), 0x11), 0x11u) << "absent";
     ASSERT_TRUE(WriteFirmwareVersionFile(dir.Path() + "/new/", 0x0105000A));
@@ -165,7 +131,7 @@ TEST(SimUnitIdentity, SyntheticImageHeader)
     EXPECT_EQ(image[0x28], 1);
     EXPECT_EQ(MakeSimFirmwareImage(0x13, 1, 10).size(), 0x60u) << "never shorter than the header";
 
-    TempDir dir;
+    ScratchDir dir;
     ASSERT_EQ(WriteSimFirmwareImage(dir.Path() + "/DeckXL.bcd", 0x13, 0x01050000, 0x100), 0);
     const std::string written = ReadAll(dir.Path() + "/DeckXL.bcd");
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), image);

@@ -1,6 +1,8 @@
 #include "platform/sim/SimUnit.h"
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,17 @@ TEST_F(SimUnitTest, DefaultStateFolderIsNamedAfterTheGuid)
     const std::string suffix = "/sim/unit-0c0a7e0100030a2f/";
     ASSERT_GE(unit.StateDir().size(), suffix.size());
     EXPECT_EQ(unit.StateDir().substr(unit.StateDir().size() - suffix.size()), suffix);
+}
+
+TEST_F(SimUnitTest, WithNoHomeFolderTheUnitKeepsItsStateInMemory)
+{
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv stateHome("XDG_STATE_HOME", nullptr);
+    const platform::HomeLookup previous = platform::SetHomeLookup([] { return std::string(); });
+    SimUnit unit{SimUnit::Config{}};
+    platform::SetHomeLookup(previous);
+    EXPECT_EQ(unit.StateDir(), "");
+    EXPECT_EQ(unit.Name(), "Deck XL");
 }
 
 TEST_F(SimUnitTest, RateWriteWithinTheBandJustChangesTheRate)

@@ -1,5 +1,8 @@
 #include "unit/DebugLog.h"
 
+#include "platform/Paths.h"
+#include "tests/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -140,6 +143,21 @@ TEST_F(DebugLogTest, DefaultFileIsInTheStateFolder)
         setenv("XDG_STATE_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(DebugLogTest, WithNoHomeFolderTheFileModeWritesNoFile)
+{
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv stateHome("XDG_STATE_HOME", nullptr);
+    const platform::HomeLookup previous = platform::SetHomeLookup([] { return std::string(); });
+    DebugLog::SetLogFilePath("");
+    DebugLog::SetMode(DebugLog::kFile);
+    testing::internal::CaptureStderr();
+    DebugLog::Print("nowhere to go\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(DebugLog::LogFilePath(), "");
+    EXPECT_EQ(said.find("nowhere to go"), std::string::npos);
+    platform::SetHomeLookup(previous);
 }
 
 TEST_F(DebugLogTest, NumbersIgnoreTheProcessLocale)

@@ -4,18 +4,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <thread>
-
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 TEST(CLog, SavesLinesByteForByteInOrder)
 {
@@ -51,6 +40,17 @@ TEST(CLog, AFailedSaveReturnsFalseAndLeavesNoFile)
     EXPECT_FALSE(log.SaveToFile(nullptr));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"kept\n"});
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(CLog, ASaveClearsAwayWhatAnInterruptedSaveOfTheSameLogLeft)
+{
+    ScratchDir dir;
+    std::ofstream(dir.File("a.log.cvtmp-x7Y8z9")) << "half";
+    CLog log;
+    log.LogMessage("whole\n");
+    ASSERT_TRUE(log.SaveToFile(dir.File("a.log").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.log.cvtmp-x7Y8z9")));
+    EXPECT_EQ(ReadAll(dir.File("a.log")), "whole\n");
 }
 
 TEST(CLog, LongLinesAreCutAt259Bytes)

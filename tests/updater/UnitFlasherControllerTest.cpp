@@ -39,12 +39,6 @@ const Alert kRestartQuestion{
     "Update completed!  Your computer needs to be restarted before you can use your Corvane Deck.", "Restart now",
     "Restart later"};
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 size_t CountCalls(const std::vector<Call>& calls, Call::Kind kind)
 {
     return static_cast<size_t>(

@@ -5,6 +5,7 @@
 #include "platform/sim/SimBootLoader.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +42,6 @@ private:
     platform::VirtualClock mClock;
     mutable std::mutex mMutex;
     std::vector<uint64_t> mSleepsMs;
-};
-
-// A folder of its own for each test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/corvane-updater-XXXXXX";
-        mPath = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    const std::string& Path() const { return mPath; }
-    std::string File(const char* name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
 };
 
 // One Deck XL on a simulated bus, simulated drivers, virtual time and an empty update log.

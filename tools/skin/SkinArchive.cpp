@@ -4,10 +4,6 @@
 #include "ZEL/BmpWriter.h"
 #include "ZEL/ResourceFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <string>
-
 namespace {
 
 constexpr uint32_t kImageTag = 0;
@@ -43,18 +39,7 @@ int WriteSkinArchive(const std::vector<SkinEntry>& entries, const char* path)
 {
     ResourceFile archive;
     Fill(archive, entries);
-    // A build stopped half way must not leave a torn archive that the next build takes as current.
-    const std::string temporary = std::string(path) + ".part";
-    if (const int err = archive.Save(temporary.c_str()))
-    {
-        std::remove(temporary.c_str());
-        return err;
-    }
-    if (std::rename(temporary.c_str(), path) != 0)
-    {
-        const int err = errno;
-        std::remove(temporary.c_str());
-        return err;
-    }
-    return 0;
+    // Saved through a temporary file: a build stopped half way never leaves a torn archive that the next
+    // build takes as current.
+    return archive.Save(path);
 }

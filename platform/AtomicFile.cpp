@@ -1,0 +1,195 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Distinct enough that no file of the user's beside the target looks like one of ours.
+constexpr std::string_view kTempMarker = ".cvtmp-";
+constexpr std::string_view kTempRandom = "XXXXXX";
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kModeBits = 07777;
+
+// umask can only be read by setting it, and the pair would race with threads that create files; so it is
+// read once here, while the process is still single-threaded, before main runs.
+const mode_t g_ProcessUmask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+struct PathParts {
+    std::string folder;   // "." for a bare name
+    std::string name;
+};
+
+PathParts Split(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool IsTempChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The target's name, the marker and the six letters or digits that mkstemp puts in place of the X's.
+bool IsTemporaryOf(std::string_view name, std::string_view target)
+{
+    const size_t randomAt = target.size() + kTempMarker.size();
+    if (name.size() != randomAt + kTempRandom.size() || name.substr(0, target.size()) != target ||
+        name.substr(target.size(), kTempMarker.size()) != kTempMarker)
+        return false;
+    for (char c : name.substr(randomAt)) {
+        if (!IsTempChar(c))
+            return false;
+    }
+    return true;
+}
+
+// A save in progress holds a lock on its temporary file until it has renamed it; a temporary whose lock
+// can be taken was left by a save that died. Only regular files of our own name pattern are removed.
+void RemoveStaleTemporaries(const PathParts& parts)
+{
+    DIR* folder = ::opendir(parts.folder.c_str());
+    if (!folder)
+        return;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTemporaryOf(entry->d_name, parts.name))
+            continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // The name must still be the file that was opened and locked, not one a new save has made since.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
+// Makes the rename durable. A folder that may be written but not read cannot be opened to sync it, and
+// some file systems cannot sync a folder at all; the new file is in place either way, so neither is a
+// failed save. A failed sync is.
+int SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    if (error == EINVAL)
+        error = 0;
+    ::close(fd);
+    return error;
+}
+
+int WriteAll(int fd, std::span<const uint8_t> bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        done += static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
+
+int AtomicFile::Create(const std::string& path)
+{
+    Discard();
+    mPath = path;
+    const PathParts parts = Split(path);
+    if (parts.name.empty() || parts.name == "." || parts.name == "..")
+        return EISDIR;
+    RemoveStaleTemporaries(parts);
+    std::string temp = path;
+    temp.append(kTempMarker).append(kTempRandom);
+    mFd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (mFd < 0)
+        return errno;
+    mTempPath = temp;
+    // Held until the rename, so that another save of the same target does not take it for debris.
+    ::flock(mFd, LOCK_EX | LOCK_NB);
+    // An existing file keeps its permissions; a new one gets what the umask allows, not mkstemp's 0600.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & kModeBits) : (kNewFileMode & ~g_ProcessUmask);
+    if (::fchmod(mFd, mode) != 0) {
+        const int error = errno;
+        Discard();
+        return error;
+    }
+    return 0;
+}
+
+int AtomicFile::Commit(std::span<const uint8_t> bytes)
+{
+    if (mFd < 0)
+        return EBADF;
+    int error = WriteAll(mFd, bytes);
+    if (error == 0 && ::fsync(mFd) != 0)
+        error = errno;
+    if (::close(mFd) != 0 && error == 0)
+        error = errno;
+    mFd = -1;
+    if (error == 0 && std::rename(mTempPath.c_str(), mPath.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    mTempPath.clear();
+    return SyncFolder(Split(mPath).folder);
+}
+
+void AtomicFile::Discard()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    if (!mTempPath.empty())
+        ::unlink(mTempPath.c_str());
+    mTempPath.clear();
+}
+
+int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
+{
+    AtomicFile file;
+    const int error = file.Create(path);
+    return error != 0 ? error : file.Commit(bytes);
+}
+
+int WriteFileAtomically(const std::string& path, std::string_view text)
+{
+    return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+} // namespace platform

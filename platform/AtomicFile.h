@@ -1,0 +1,40 @@
+// Replaces a file only once its new content is wholly on disk: a temporary file in the same folder,
+// every write and the close checked, then a rename over the old one and a sync of the folder. Until
+// Commit succeeds the old file stays as it was, and a file that is never committed leaves nothing behind.
+// Every program's saves go through here. The temporary is "<target>.cvtmp-" and six letters or digits,
+// locked while its save runs; the next save of the same target removes those no running save holds.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();   // removes the temporary file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Removes what an interrupted save of `path` left beside it, then creates the temporary file.
+    // Returns 0 or an errno value.
+    int Create(const std::string& path);
+    // Writes `bytes`, flushes them to disk, closes, renames over the target and syncs the folder.
+    // Returns 0 or an errno value.
+    int Commit(std::span<const uint8_t> bytes);
+
+private:
+    void Discard();
+
+    std::string mPath;
+    std::string mTempPath;
+    int mFd = -1;
+};
+
+// Create and Commit in one; 0 or an errno value.
+int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+int WriteFileAtomically(const std::string& path, std::string_view text);
+
+} // namespace platform

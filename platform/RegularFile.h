@@ -1,0 +1,16 @@
+// Reads a file the user or the environment names, only when it is a regular file: a FIFO, a device or
+// a folder in its place must neither hang the program nor read as an empty file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Opened without blocking and checked with fstat before anything is read. Reads at most `maxBytes`
+// into `bytes` and gives the file's whole size in `size`. Returns 0, or an errno value: EISDIR for a
+// folder, EINVAL for any other file that is not a regular one, EIO when the file shrinks while read.
+int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size);
+
+} // namespace platform
