@@ -8,5 +8,9 @@ namespace platform {
 constexpr uint32_t kCorvaneCompanyId = 0x0C0A7E;
 // FireWire devices of the family are matched on this vendor id.
 constexpr uint32_t kCorvaneVendorId = kCorvaneCompanyId;
+// What the audio engine of a unit says of itself.
+constexpr const char* kCorvaneManufacturerName = "Orvalen";
+constexpr const char* kCorvaneProductXL = "DeckXL";
+constexpr const char* kCorvaneProductSL = "DeckSL";
 
 } // namespace platform
