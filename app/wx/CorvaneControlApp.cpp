@@ -12,6 +12,7 @@
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
 #include "platform/Paths.h"
+#include "platform/linux/LinuxBackend.h"
 #include "unit/DebugLog.h"
 
 #include <wx/cmdline.h>
@@ -76,13 +77,21 @@ CorvaneControlApp::~CorvaneControlApp()
 void CorvaneControlApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     parser.AddParam("filename", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
 }
 
 bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     if (parser.GetParamCount() > 0)
         mCommandLineFile = std::string(parser.GetParam(0).fn_str());
+    mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
     return true;
+}
+
+bool CorvaneControlApp::RunsSimulated()
+{
+    const auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    return platform::linux_backend::ChoosesSimulation(app && app->mSimulate);
 }
 
 wxString CorvaneControlApp::InstanceName()
@@ -141,6 +150,9 @@ bool CorvaneControlApp::OnInit()
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
     mPosterInstalled = true;
+
+    // Before the unit manager starts discovery; its arrivals are posted to the main thread.
+    mBackend = platform::linux_backend::InstallBackend(mSimulate, [](const std::string& line) { DebugLog::Print(line.c_str()); });
 
     LoadProjectResources();
     RegisterCorvaneControls();
@@ -214,6 +226,7 @@ void CorvaneControlApp::TearDown()
         mController->DestroyModel();
         mController.reset();
     }
+    mBackend.reset();
     if (mPosterInstalled) {
         platform::SetMainThread(mPreviousPoster);
         mPosterInstalled = false;

@@ -407,7 +407,8 @@ void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
         return;
     HAL()->Close();
     const wxScopedCharBuffer program = path.fn_str();
-    const char* argv[] = {program.data(), nullptr};
+    // The updater works on the same world as the control panel.
+    const char* argv[] = {program.data(), CorvaneControlApp::RunsSimulated() ? "--simulate" : nullptr, nullptr};
     wxExecute(argv, wxEXEC_ASYNC);
     Close(true);
 }
