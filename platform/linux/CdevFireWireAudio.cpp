@@ -22,16 +22,12 @@ IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
 {
     if (!connection || nodeId == 0)
         return kIOReturnError;
-    IOReturn failure = kIOReturnError;
+    std::string denied;
     for (const std::string& path : mCalls.FireWireNodes()) {
         std::unique_ptr<CdevNode> node;
         const IOReturn result = CdevNode::Open(mCalls, path, node);
-        if (result == kIOReturnNotPermitted) {
-            if (mLog)
-                mLog("CdevFireWireAudio::Open() : no permission to open " + path + "\n");
-            failure = result;
-            continue;
-        }
+        if (result == kIOReturnNotPermitted)
+            denied += (denied.empty() ? "" : ", ") + path;
         if (result != kIOReturnSuccess || node->IsLocal() || node->NodeId() != nodeId)
             continue;
         std::lock_guard lock(mMutex);
@@ -40,7 +36,12 @@ IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
         *connection = ref;
         return kIOReturnSuccess;
     }
-    return failure;
+    // Nodes we may not open matter only when none of the others is the unit; one of them may be.
+    if (denied.empty())
+        return kIOReturnError;
+    if (mLog)
+        mLog("CdevFireWireAudio::Open() : no permission to open " + denied + "\n");
+    return kIOReturnNotPermitted;
 }
 
 IOReturn CdevFireWireAudio::Close(FWAConnectionRef connection)

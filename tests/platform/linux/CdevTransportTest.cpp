@@ -267,8 +267,15 @@ TEST_F(CdevTransport, AVanishedDeviceAnswersDeviceRemoved)
     EXPECT_EQ(mCdev.OpenFiles(), 0u);
 }
 
-TEST_F(CdevTransport, ANodeTheUserMayNotOpenIsReportedAndLogged)
+TEST_F(CdevTransport, ANodeTheUserMayNotOpenIsReportedAndLoggedOnlyWhenNoOtherIsTheUnit)
 {
+    // The host's controller is often root's alone; that says nothing while the unit opens.
+    mCdev.SetPermissionDenied("/dev/fw0", true);
+    FWAConnectionRef first = kNoFWAConnection;
+    EXPECT_EQ(mTransport.Open(kNodeA, &first), kIOReturnSuccess);
+    EXPECT_TRUE(mLog.empty());
+
+    mCdev.SetPermissionDenied("/dev/fw0", false);
     mCdev.SetPermissionDenied("/dev/fw1", true);
     FWAConnectionRef ref = kNoFWAConnection;
     EXPECT_EQ(mTransport.Open(kNodeA, &ref), kIOReturnNotPermitted);
