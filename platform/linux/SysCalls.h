@@ -25,25 +25,4 @@ public:
 // The real calls.
 SysCalls& RealSysCalls();
 
-// Owns a descriptor opened through a SysCalls.
-class ScopedFd {
-public:
-    ScopedFd(SysCalls& calls, int fd) : mCalls(&calls), mFd(fd) {}
-    ~ScopedFd() { Reset(); }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-
-    int Get() const { return mFd; }
-    void Reset()
-    {
-        if (mFd >= 0)
-            mCalls->Close(mFd);
-        mFd = -1;
-    }
-
-private:
-    SysCalls* mCalls;
-    int mFd;
-};
-
 } // namespace platform::linux_backend
