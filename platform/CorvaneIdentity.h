@@ -8,6 +8,10 @@ namespace platform {
 constexpr uint32_t kCorvaneCompanyId = 0x0C0A7E;
 // FireWire devices of the family are matched on this vendor id.
 constexpr uint32_t kCorvaneVendorId = kCorvaneCompanyId;
+// What the audio engine of a unit says of itself.
+constexpr const char* kCorvaneManufacturerName = "Orvalen";
+constexpr const char* kCorvaneProductXL = "DeckXL";
+constexpr const char* kCorvaneProductSL = "DeckSL";
 
 // GUID fields of a unit: serial in bits 0-15, model in 16-31, a fixed tag in 32-39, the company in 40-55.
 constexpr uint32_t kCorvaneGuidTag = 0x01;

@@ -76,6 +76,10 @@ public:
     virtual RegistryEntry GetParent(RegistryEntry entry) = 0;
     // False when the entry or a number property of that name is missing.
     virtual bool GetNumberProperty(RegistryEntry entry, std::string_view key, int64_t* value) = 0;
+
+    // A status text when a unit is present that the user may not reach (no rights to its device),
+    // else empty. Thread-safe.
+    virtual std::string AccessProblem() const { return {}; }
 };
 
 // The process's registry: the default simulated world unless one was installed. Not owned.

@@ -8,7 +8,7 @@ extern char** environ;
 
 namespace platform {
 
-int StartProgram(const std::string& path, pid_t* pid)
+int StartProgram(const std::string& path, const std::vector<std::string>& arguments, pid_t* pid)
 {
     if (path.empty() || path[0] != '/')
         return EINVAL;
@@ -24,11 +24,15 @@ int StartProgram(const std::string& path, pid_t* pid)
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string program = path;
-    char* const argv[] = {program.data(), nullptr};
+    std::vector<std::string> words{path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t started = 0;
     // posix_spawn, not posix_spawnp: no search along PATH, and a failed exec is reported here.
-    const int error = ::posix_spawn(&started, path.c_str(), nullptr, &attributes, argv, environ);
+    const int error = ::posix_spawn(&started, path.c_str(), nullptr, &attributes, argv.data(), environ);
     ::posix_spawnattr_destroy(&attributes);
     if (error == 0 && pid)
         *pid = started;

@@ -2,13 +2,14 @@
 // name or the environment can change which program runs or what it is told.
 #pragma once
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace platform {
 
-// Starts the program at `path` with no arguments and does not wait for it. Returns 0 once it runs, or
-// the errno value of a failed start (EINVAL for a path that is not absolute, ENOENT, EACCES, ENOEXEC...).
-// `pid`, when given, receives the new process's id.
-int StartProgram(const std::string& path, pid_t* pid = nullptr);
+// Starts the program at `path` with `arguments` (after its own name) and does not wait for it. Returns 0
+// once it runs, or the errno value of a failed start (EINVAL for a path that is not absolute, ENOENT,
+// EACCES, ENOEXEC...). `pid`, when given, receives the new process's id.
+int StartProgram(const std::string& path, const std::vector<std::string>& arguments = {}, pid_t* pid = nullptr);
 
 } // namespace platform

@@ -4,6 +4,8 @@
 
 #include "model/CorvanePlugin.h"
 #include "platform/Clock.h"
+#include "platform/DeviceRegistry.h"
+#include "platform/IOReturn.h"
 #include "unit/AudioDriver.h"
 #include "unit/DebugLog.h"
 #include "unit/HALHooks.h"
@@ -189,7 +191,9 @@ int CorvaneHAL::Open(uint64_t guid)
     if (!mAudioDriver)
         mAudioDriver = std::make_unique<AudioDriver>();
     if (guid == kNoUnitChosen || GetDeviceCount() == 0) {
-        SetStatusText("No units connected");
+        // A unit the user may not open is not "no units": say what stands in the way.
+        const std::string problem = platform::GetDeviceRegistry().AccessProblem();
+        SetStatusText(problem.empty() ? "No units connected" : problem);
         return kFailed;
     }
     DebugLog::Printf("CorvaneHAL::Open()\n");

@@ -12,8 +12,8 @@ namespace {
 
 // The engine's ancestors up to the unit's FireWire device.
 constexpr int kDeviceGenerations = 5;
-constexpr const char* kManufacturerName = "Orvalen";
-constexpr const char* kProductNames[] = {"DeckSL", "DeckXL"};
+constexpr const char* kManufacturerName = kCorvaneManufacturerName;
+constexpr const char* kProductNames[] = {kCorvaneProductSL, kCorvaneProductXL};
 
 // The log shows a unit by the low 32 bits of its GUID, as a signed decimal.
 int Low32(uint64_t guid)

@@ -13,6 +13,8 @@
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
 #include "platform/Paths.h"
+#include "platform/linux/LinuxBackend.h"
+#include "platform/linux/LinuxServices.h"
 #include "unit/DebugLog.h"
 
 #include <wx/cmdline.h>
@@ -77,13 +79,21 @@ CorvaneControlApp::~CorvaneControlApp()
 void CorvaneControlApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     parser.AddParam("filename", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
 }
 
 bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     if (parser.GetParamCount() > 0)
         mCommandLineFile = std::string(parser.GetParam(0).fn_str());
+    mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
     return true;
+}
+
+bool CorvaneControlApp::RunsSimulated()
+{
+    const auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    return platform::linux_backend::ChoosesSimulation(app && app->mSimulate);
 }
 
 wxString CorvaneControlApp::InstanceName()
@@ -144,6 +154,10 @@ bool CorvaneControlApp::OnInit()
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
     mPosterInstalled = true;
+    // Before the unit manager starts discovery; its arrivals are posted to the main thread.
+    mBackend = platform::linux_backend::InstallBackend(mSimulate, [](const std::string& line) { DebugLog::Print(line.c_str()); });
+    if (mBackend)
+        mServices = platform::linux_backend::InstallLinuxServices(platform::linux_backend::LinuxProgram::ControlPanel);
     // Never removed: the notifications last as long as the program.
     platform::GetPowerNotifications().Register(PowerCallback, nullptr);
 
@@ -219,6 +233,8 @@ void CorvaneControlApp::TearDown()
         mController->DestroyModel();
         mController.reset();
     }
+    mServices.reset();
+    mBackend.reset();
     if (mPosterInstalled) {
         platform::SetMainThread(mPreviousPoster);
         mPosterInstalled = false;

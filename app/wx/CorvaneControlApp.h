@@ -23,7 +23,11 @@ class wxSingleInstanceChecker;
 
 namespace platform {
 class MainThreadPoster;
+namespace linux_backend {
+class LinuxBackend;
+class LinuxServices;
 }
+} // namespace platform
 
 class CorvaneControlApp : public wxApp, public AppUI {
 public:
@@ -46,6 +50,8 @@ public:
 
     // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
     static void SelectUnitByIndex(unsigned n);
+    // Whether the running control panel was started on the simulated world.
+    static bool RunsSimulated();
 
     AppController* GetController() const { return mController.get(); }
     MyFrame* GetMainFrame() const { return mMainFrame; }
@@ -94,6 +100,9 @@ private:
     wxWeakRef<MyFrame> mMainFrame;
     wxWeakRef<wxPluginGUIFrame> mConnectionLostFrame;
     std::string mCommandLineFile;
+    bool mSimulate = false;
+    std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
+    std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
     std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned

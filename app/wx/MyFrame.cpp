@@ -407,7 +407,7 @@ void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
     const std::string path = dir + "/" + kUpdaterProgram;
     if (!wxFileName::IsFileExecutable(wxString::FromUTF8(path)))
         return;
-    if (const int error = StartUpdater(path, *HAL()); error != 0) {
+    if (const int error = StartUpdater(path, *HAL(), CorvaneControlApp::RunsSimulated()); error != 0) {
         wxMessageBox(wxString::FromUTF8(UpdaterStartFailedText(error)), AppTexts::kErrorCaption,
                      wxOK | wxICON_ERROR, this);
         return;

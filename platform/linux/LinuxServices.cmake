@@ -36,18 +36,19 @@ install(TARGETS corvane-deck-driver-helper RUNTIME DESTINATION ${CMAKE_INSTALL_L
 # polkit reads actions from share/polkit-1/actions under the prefix it was built with (/usr on Debian).
 install(FILES ${CMAKE_BINARY_DIR}/${CORVANE_POLKIT_ACTION}.policy DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 
-# The tests run against umockdev's sysfs testbeds, a private D-Bus with python3-dbusmock's logind, and fakes.
-file(GLOB linux_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/linux/*.cpp)
-if(linux_tests)
+# The tests run against umockdev's sysfs testbeds, a private D-Bus with python3-dbusmock's logind, fakes of
+# the FireWire character device, and the unit manager's simulated world (the same scenarios over both backends).
+corvane_tests(platform/linux corvane_platform_linux corvane_linux_services corvane_unit corvane_updater_core
+              corvane_app_core)
+if(TARGET test_platform_linux)
   pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
-  add_executable(test_platform_linux ${linux_tests})
-  target_link_libraries(test_platform_linux PRIVATE corvane_linux_services corvane_updater_core corvane_app_core
-    PkgConfig::UMOCKDEV GTest::gtest GTest::gtest_main GTest::gmock)
+  target_sources(test_platform_linux PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit/SimFixture.cpp)
+  target_include_directories(test_platform_linux PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+  target_link_libraries(test_platform_linux PRIVATE PkgConfig::UMOCKDEV)
   target_compile_definitions(test_platform_linux PRIVATE
+    CORVANE_UDEV_RULE="${CMAKE_SOURCE_DIR}/platform/linux/70-corvane-deck.rules"
     CORVANE_DRIVER_HELPER_BINARY="$<TARGET_FILE:corvane-deck-driver-helper>"
     CORVANE_POLKIT_POLICY="${CMAKE_BINARY_DIR}/${CORVANE_POLKIT_ACTION}.policy")
   add_dependencies(test_platform_linux corvane-deck-driver-helper)
-  set_target_properties(test_platform_linux PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  add_test(NAME platform_linux COMMAND test_platform_linux)
-  set_tests_properties(platform_linux PROPERTIES LABELS unit TIMEOUT 120)
+  set_tests_properties(platform_linux PROPERTIES TIMEOUT 120)
 endif()

@@ -9,10 +9,6 @@ enum class LinuxProgram {
     Updater,        // the driver hand-over and the restart
 };
 
-// Whether the simulated world was chosen: --simulate among the arguments, CORVANE_SIM set, or started by
-// a simulated program (CORVANE_SIMULATED set).
-bool SimulatedWorldChosen(int argc, const char* const* argv);
-
 class LinuxServices {
 public:
     virtual ~LinuxServices() = default;

@@ -1,5 +1,6 @@
 #include "platform/sim/SimRegistry.h"
 
+#include "platform/CorvaneIdentity.h"
 #include "platform/MainThread.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@ namespace platform::sim {
 namespace {
 
 constexpr RegistryEntry kFirstEntry = 0x1000;
+
+// The entries between a unit's FireWire device and its audio engine, from the device down.
+constexpr const char* kChainClasses[] = {"FireWireDevice", "FireWireUnit", "AVCUnit", "FireWireAudioDriver",
+                                         "FireWireAudioDevice"};
 
 } // namespace
 
@@ -182,6 +187,29 @@ RegistryEntry SimRegistry::Publish(const EntrySpec& spec)
         }
     }
     return entry;
+}
+
+std::vector<RegistryEntry> SimRegistry::PublishUnit(RegistryEntry parent, uint64_t guid, uint32_t nodeId, bool xl)
+{
+    std::vector<RegistryEntry> chain;
+    for (const char* className : kChainClasses) {
+        EntrySpec spec;
+        spec.className = className;
+        spec.parent = parent;
+        if (chain.empty()) {
+            spec.numbers.emplace_back(kGUIDKey, static_cast<int64_t>(guid));
+            spec.numbers.emplace_back(kNodeIDKey, static_cast<int64_t>(nodeId));
+        }
+        parent = Publish(spec);
+        chain.push_back(parent);
+    }
+    EntrySpec engine;
+    engine.className = kFireWireAudioEngineClass;
+    engine.parent = parent;
+    engine.text.emplace_back(kManufacturerNameKey, kCorvaneManufacturerName);
+    engine.text.emplace_back(kProductNameKey, xl ? kCorvaneProductXL : kCorvaneProductSL);
+    chain.push_back(Publish(engine));
+    return chain;
 }
 
 void SimRegistry::Terminate(RegistryEntry entry)

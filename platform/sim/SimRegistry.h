@@ -27,6 +27,9 @@ public:
 
     // Adds an entry under a new handle; matching notifications learn of it.
     RegistryEntry Publish(const EntrySpec& spec);
+    // Publishes a unit under `parent` as the registry shows one: its FireWire device (with the GUID
+    // and node id), the entries between, and its audio engine. Returns them, the device first.
+    std::vector<RegistryEntry> PublishUnit(RegistryEntry parent, uint64_t guid, uint32_t nodeId, bool xl);
     // Terminates the entry and its descendants, deepest first; each one's interest notifications get
     // kMessageServiceIsTerminated. A terminated entry keeps its parent and properties but matches
     // nothing; interest registered on it later gets the terminated message at once.

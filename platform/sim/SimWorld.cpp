@@ -11,16 +11,9 @@ namespace platform::sim {
 namespace {
 
 constexpr const char* kScenarioVariable = "CORVANE_SIM";
-constexpr const char* kManufacturerName = "Orvalen";
-constexpr const char* kProductXL = "DeckXL";
-constexpr const char* kProductSL = "DeckSL";
 // The host's own FireWire controller: its GUID is not a unit's.
 constexpr int64_t kControllerGUID = 0x0011D1FFFE00A1B2;
 constexpr const char* kUIDPrefix = "firewire-audio:";
-
-// The entries between a unit's FireWire device and its audio engine, from the device down.
-constexpr const char* kChainClasses[] = {"FireWireDevice", "FireWireUnit", "AVCUnit", "FireWireAudioDriver",
-                                         "FireWireAudioDevice"};
 
 } // namespace
 
@@ -161,25 +154,7 @@ std::vector<AudioDeviceID> SimWorld::OtherAudioDevices() const
 void SimWorld::Publish(WorldUnit& world)
 {
     const SimUnit& unit = *world.unit;
-    world.chain.clear();
-    RegistryEntry parent = mController;
-    for (const char* className : kChainClasses) {
-        SimRegistry::EntrySpec spec;
-        spec.className = className;
-        spec.parent = parent;
-        if (world.chain.empty()) {
-            spec.numbers.emplace_back(kGUIDKey, static_cast<int64_t>(unit.Guid()));
-            spec.numbers.emplace_back(kNodeIDKey, static_cast<int64_t>(unit.NodeId()));
-        }
-        parent = mRegistry.Publish(spec);
-        world.chain.push_back(parent);
-    }
-    SimRegistry::EntrySpec engine;
-    engine.className = kFireWireAudioEngineClass;
-    engine.parent = parent;
-    engine.text.emplace_back(kManufacturerNameKey, kManufacturerName);
-    engine.text.emplace_back(kProductNameKey, unit.IsXL() ? kProductXL : kProductSL);
-    world.chain.push_back(mRegistry.Publish(engine));
+    world.chain = mRegistry.PublishUnit(mController, unit.Guid(), unit.NodeId(), unit.IsXL());
 
     SimAudio::DeviceSpec device;
     device.name = unit.IsXL() ? "Corvane Deck XL" : "Corvane Deck SL";

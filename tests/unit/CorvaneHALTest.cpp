@@ -1,7 +1,10 @@
 #include "unit/CorvaneHAL.h"
 
+#include "platform/DeviceRegistry.h"
+
 #include "SimFixture.h"
 #include "model/CorvanePlugin.h"
+#include "platform/DeviceRegistry.h"
 #include "unit/HALHooks.h"
 #include "unit/MixMatrix.h"
 #include "unit/UnitRegisters.h"
@@ -375,6 +378,41 @@ TEST_F(CorvaneHALTest, OpenWithoutUnitsSaysSoAndNotAllowedTouchesNothing)
     EXPECT_FALSE(Hal().OpenCurrentOrFirst());
     EXPECT_THAT(mHooks.statuses, ElementsAre("No units connected"));
     EXPECT_THAT(Sim().Log(), Not(HasSubstr("CorvaneHAL::Open()")));
+}
+
+// A registry that knows of a unit the user may not open.
+class DeniedRegistry final : public platform::DeviceRegistry {
+public:
+    explicit DeniedRegistry(platform::DeviceRegistry& inner) : mInner(inner) {}
+    std::unique_ptr<platform::MatchingNotification> AddMatchingNotification(const platform::RegistryMatch& match,
+                                                                            MatchingCallback callback) override
+    {
+        return mInner.AddMatchingNotification(match, std::move(callback));
+    }
+    std::unique_ptr<platform::InterestNotification> AddInterestNotification(platform::RegistryEntry entry,
+                                                                            InterestCallback callback) override
+    {
+        return mInner.AddInterestNotification(entry, std::move(callback));
+    }
+    platform::RegistryEntry GetParent(platform::RegistryEntry entry) override { return mInner.GetParent(entry); }
+    bool GetNumberProperty(platform::RegistryEntry entry, std::string_view key, int64_t* value) override
+    {
+        return mInner.GetNumberProperty(entry, key, value);
+    }
+    std::string AccessProblem() const override { return "No permission to open /dev/fw1"; }
+
+private:
+    platform::DeviceRegistry& mInner;
+};
+
+TEST_F(CorvaneHALTest, AUnitTheUserMayNotOpenIsNamedInsteadOfNoUnits)
+{
+    Start(Scenario({}));
+    DeniedRegistry denied(platform::GetDeviceRegistry());
+    platform::DeviceRegistry* previous = platform::SetDeviceRegistry(&denied);
+    EXPECT_FALSE(Hal().OpenCurrentOrFirst());
+    platform::SetDeviceRegistry(previous);
+    EXPECT_THAT(mHooks.statuses, ElementsAre("No permission to open /dev/fw1"));
 }
 
 TEST_F(CorvaneHALTest, RemovalClosesAndForbidsOpeningUntilTheUnitIsBack)

@@ -44,6 +44,7 @@ public:
 
     platform::sim::SimUnit& Unit(size_t unit = 0) { return *mWorld.Unit(unit); }
     platform::sim::SimWorld& World() { return mWorld; }
+    platform::sim::SimBus& Bus() { return mBus; }
     platform::VirtualClock& Clock() { return mClock; }
 
     // The coefficient accesses in the unit's trace, in order; the trace is kept.

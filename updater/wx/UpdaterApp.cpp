@@ -1,8 +1,13 @@
 #include "updater/wx/UpdaterApp.h"
 
+#include "platform/linux/LinuxBackend.h"
+#include "platform/linux/LinuxServices.h"
+#include "updater/CLog.h"
 #include "updater/FirmwareFolder.h"
 #include "updater/MacDownloader.h"
 #include "updater/wx/UpdaterFrame.h"
+
+#include <wx/cmdline.h>
 
 namespace {
 
@@ -13,6 +18,21 @@ constexpr const char* kAppName = "Corvane Deck Updater";
 wxBEGIN_EVENT_TABLE(UpdaterApp, wxApp)
     EVT_QUERY_END_SESSION(UpdaterApp::OnQueryEndSession)
 wxEND_EVENT_TABLE()
+
+UpdaterApp::UpdaterApp() = default;
+UpdaterApp::~UpdaterApp() = default;
+
+void UpdaterApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
+}
+
+bool UpdaterApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
+    return wxApp::OnCmdLineParsed(parser);
+}
 
 UpdaterFrame* UpdaterApp::Frame() const
 {
@@ -25,6 +45,10 @@ bool UpdaterApp::OnInit()
         return false;
     SetAppName(kAppName);
     mPreviousPoster = platform::SetMainThread(&mPoster);
+    mBackend = platform::linux_backend::InstallBackend(
+        mSimulate, [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
+    if (mBackend)
+        mServices = platform::linux_backend::InstallLinuxServices(platform::linux_backend::LinuxProgram::Updater);
     auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
     SetTopWindow(frame);
     frame->Show();
@@ -33,6 +57,8 @@ bool UpdaterApp::OnInit()
 
 int UpdaterApp::OnExit()
 {
+    mServices.reset();
+    mBackend.reset();
     platform::SetMainThread(mPreviousPoster);
     return wxApp::OnExit();
 }

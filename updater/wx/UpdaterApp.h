@@ -4,22 +4,37 @@
 
 #include <wx/app.h>
 
+#include <memory>
+
 class UpdaterFrame;
+
+namespace platform::linux_backend {
+class LinuxBackend;
+class LinuxServices;
+}
 
 class UpdaterApp final : public wxApp {
 public:
     // The window, while it is up.
     UpdaterFrame* Frame() const;
 
+    UpdaterApp();
+    ~UpdaterApp() override;
+
     // wxApp
     bool OnInit() override;
     int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
 private:
     void OnQueryEndSession(wxCloseEvent& event);
 
     WxMainThreadPoster mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr;  // not owned
+    bool mSimulate = false;
+    std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
+    std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
 
     wxDECLARE_EVENT_TABLE();
 };

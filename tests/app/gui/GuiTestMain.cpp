@@ -113,9 +113,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new CorvaneControlApp);
-    // gtest took its own flags; the program itself is given no arguments.
-    int toolkitArgc = 1;
-    char* toolkitArgv[] = {argv[0], nullptr};
+    // gtest took its own flags; the program itself is only told to run on the simulated world.
+    char simulate[] = "--simulate";
+    int toolkitArgc = 2;
+    char* toolkitArgv[] = {argv[0], simulate, nullptr};
     g_HasDisplay = wxEntryStart(toolkitArgc, toolkitArgv);
     if (!g_HasDisplay)
         std::fprintf(stderr, "No display: the window tests are skipped.\n");

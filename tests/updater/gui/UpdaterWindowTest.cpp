@@ -195,7 +195,11 @@ int main(int argc, char** argv)
     ScratchDir state;
     setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
     wxApp::SetInstance(new UpdaterApp);
-    if (!wxEntryStart(argc, argv)) {
+    // The program runs on the simulated world.
+    char simulate[] = "--simulate";
+    int toolkitArgc = 2;
+    char* toolkitArgv[] = {argv[0], simulate, nullptr};
+    if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
         std::fprintf(stderr, "cannot start wx: is there a display?\n");
         return 1;
     }

@@ -1,0 +1,150 @@
+#include "platform/linux/CdevEvents.h"
+
+#include <linux/firewire-cdev.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::linux_backend {
+
+namespace {
+
+constexpr uint8_t kAVCOpcodeVendorDependent = 0x00;
+constexpr uint32_t kAVCHeaderBytes = 3;
+constexpr uint32_t kAVCVendorHeaderBytes = 6;
+constexpr uint8_t kAVCFirstResponseCode = 0x08;
+
+// Events are read into an aligned buffer, but the parser must not rely on it.
+template <typename T>
+T Load(const uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+template <typename Struct>
+bool Payload(const uint8_t* bytes, size_t size, uint32_t length, CdevEvent& event)
+{
+    if (size < sizeof(Struct) || length > size - sizeof(Struct))
+        return false;
+    event.data = bytes + sizeof(Struct);
+    event.length = length;
+    return true;
+}
+
+} // namespace
+
+CdevEvent ParseCdevEvent(const uint8_t* bytes, size_t size)
+{
+    CdevEvent event;
+    if (!bytes || size < sizeof(fw_cdev_event_common))
+        return event;
+    const auto common = Load<fw_cdev_event_common>(bytes);
+    event.closure = common.closure;
+    switch (common.type) {
+    case FW_CDEV_EVENT_BUS_RESET: {
+        if (size < sizeof(fw_cdev_event_bus_reset))
+            return event;
+        const auto reset = Load<fw_cdev_event_bus_reset>(bytes);
+        event.nodeId = reset.node_id;
+        event.localNodeId = reset.local_node_id;
+        event.generation = reset.generation;
+        event.kind = CdevEventKind::BusReset;
+        return event;
+    }
+    case FW_CDEV_EVENT_RESPONSE: {
+        if (size < sizeof(fw_cdev_event_response))
+            return event;
+        const auto response = Load<fw_cdev_event_response>(bytes);
+        if (!Payload<fw_cdev_event_response>(bytes, size, response.length, event))
+            return event;
+        event.rcode = response.rcode;
+        event.kind = CdevEventKind::Response;
+        return event;
+    }
+    case FW_CDEV_EVENT_REQUEST: {
+        if (size < sizeof(fw_cdev_event_request))
+            return event;
+        const auto request = Load<fw_cdev_event_request>(bytes);
+        if (!Payload<fw_cdev_event_request>(bytes, size, request.length, event))
+            return event;
+        event.tcode = request.tcode;
+        event.offset = request.offset;
+        event.handle = request.handle;
+        event.kind = CdevEventKind::Request;
+        return event;
+    }
+    case FW_CDEV_EVENT_REQUEST2: {
+        if (size < sizeof(fw_cdev_event_request2))
+            return event;
+        const auto request = Load<fw_cdev_event_request2>(bytes);
+        if (!Payload<fw_cdev_event_request2>(bytes, size, request.length, event))
+            return event;
+        event.tcode = request.tcode;
+        event.offset = request.offset;
+        event.sourceNodeId = request.source_node_id;
+        event.generation = request.generation;
+        event.hasSource = true;
+        event.handle = request.handle;
+        event.kind = CdevEventKind::Request;
+        return event;
+    }
+    default:
+        event.kind = CdevEventKind::Other;
+        return event;
+    }
+}
+
+IOReturn IOReturnFromRcode(uint32_t rcode)
+{
+    switch (rcode) {
+    case RCODE_COMPLETE:
+        return kIOReturnSuccess;
+    case RCODE_BUSY:
+        return kIOReturnBusy;
+    case RCODE_GENERATION:
+        return kIOReturnBusGeneration;
+    // No response within the split time-out, or no acknowledgement at all.
+    case RCODE_CANCELLED:
+    case RCODE_NO_ACK:
+        return kIOReturnTimeout;
+    default:
+        return kIOReturnError;
+    }
+}
+
+IOReturn IOReturnFromErrno(int error)
+{
+    switch (error) {
+    case ENODEV:
+    case ENOENT:
+    case ENXIO:
+        return kIOReturnDeviceRemoved;
+    case EACCES:
+    case EPERM:
+        return kIOReturnNotPermitted;
+    case EBUSY:
+    case EAGAIN:
+        return kIOReturnBusy;
+    case ETIMEDOUT:
+        return kIOReturnTimeout;
+    default:
+        return kIOReturnError;
+    }
+}
+
+bool FcpAnswers(const uint8_t* command, uint32_t commandLength, const uint8_t* response, uint32_t responseLength)
+{
+    if (!command || !response || commandLength < kAVCHeaderBytes || responseLength < kAVCHeaderBytes)
+        return false;
+    if (response[0] < kAVCFirstResponseCode || response[1] != command[1] || response[2] != command[2])
+        return false;
+    if (command[2] != kAVCOpcodeVendorDependent || commandLength < kAVCVendorHeaderBytes)
+        return true;
+    return responseLength >= kAVCVendorHeaderBytes &&
+           std::memcmp(command + kAVCHeaderBytes, response + kAVCHeaderBytes, kAVCVendorHeaderBytes - kAVCHeaderBytes) == 0;
+}
+
+} // namespace platform::linux_backend

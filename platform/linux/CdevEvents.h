@@ -1,0 +1,62 @@
+// What the FireWire character device hands back: its events decoded with every length checked,
+// the mapping of its response codes and errno values to IOReturn, and the FCP frame rules.
+#pragma once
+#include "platform/IOReturn.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::linux_backend {
+
+// The FCP registers of every node: AV/C commands are written to the target's command register and
+// its responses arrive as writes to the response register of ours.
+constexpr uint64_t kFcpCommandAddress = 0xFFFFF0000B00ull;
+constexpr uint64_t kFcpResponseAddress = 0xFFFFF0000D00ull;
+constexpr uint32_t kFcpRegisterSize = 0x200;
+// AV/C response type of a unit that has accepted a command and answers later.
+constexpr uint8_t kAVCInterim = 0x0F;
+
+// The ABI version we implement: request events carry the source node and generation.
+constexpr uint32_t kCdevAbiVersion = 4;
+
+enum class CdevEventKind { Invalid, BusReset, Response, Request, Other };
+
+// One event, its payload pointing into the buffer it was read into.
+struct CdevEvent {
+    CdevEventKind kind = CdevEventKind::Invalid;
+    uint64_t closure = 0;
+    // BusReset
+    uint32_t nodeId = 0;
+    uint32_t localNodeId = 0;
+    uint32_t generation = 0;
+    // Response
+    uint32_t rcode = 0;
+    // Request
+    uint32_t tcode = 0;
+    uint64_t offset = 0;
+    uint32_t sourceNodeId = 0;
+    bool hasSource = false;   // old-style request events lack the source node and generation
+    uint32_t handle = 0;
+    // Response and Request
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+// Decodes `size` bytes read from the device; Invalid when they are too short for their type or
+// claim more payload than they hold.
+CdevEvent ParseCdevEvent(const uint8_t* bytes, size_t size);
+
+IOReturn IOReturnFromRcode(uint32_t rcode);
+IOReturn IOReturnFromErrno(int error);
+
+// Whether an incoming FCP frame answers `command`: same subunit and opcode, and for vendor-dependent
+// commands the same company ID. Responses carry a response code (>= 8) in byte 0.
+bool FcpAnswers(const uint8_t* command, uint32_t commandLength, const uint8_t* response, uint32_t responseLength);
+
+// Node ids compare by their physical id: the bus number part is the local bus for every node we see.
+constexpr bool SameNode(uint32_t a, uint32_t b)
+{
+    return (a & 0x3F) == (b & 0x3F);
+}
+
+} // namespace platform::linux_backend

@@ -1,0 +1,115 @@
+#include "platform/linux/CdevFireWireAudio.h"
+
+#include "unit/UnitRegisters.h"
+
+#include <linux/firewire-constants.h>
+
+namespace platform::linux_backend {
+
+uint64_t BusOffset(const FWAddress& address)
+{
+    return (static_cast<uint64_t>(address.addressHi) << 32) | address.addressLo;
+}
+
+CdevFireWireAudio::CdevFireWireAudio(SysCalls& calls, std::function<void(const std::string&)> log)
+    : mCalls(calls), mLog(std::move(log))
+{
+}
+
+CdevFireWireAudio::~CdevFireWireAudio() = default;
+
+IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
+{
+    if (!connection || nodeId == 0)
+        return kIOReturnError;
+    std::string denied;
+    for (const std::string& path : mCalls.FireWireNodes()) {
+        std::unique_ptr<CdevNode> node;
+        const IOReturn result = CdevNode::Open(mCalls, path, node);
+        if (result == kIOReturnNotPermitted)
+            denied += (denied.empty() ? "" : ", ") + path;
+        if (result != kIOReturnSuccess || node->IsLocal() || node->NodeId() != nodeId)
+            continue;
+        std::lock_guard lock(mMutex);
+        const FWAConnectionRef ref = mNextConnection++;
+        mConnections[ref] = std::move(node);
+        *connection = ref;
+        return kIOReturnSuccess;
+    }
+    // Nodes we may not open matter only when none of the others is the unit; one of them may be.
+    if (denied.empty())
+        return kIOReturnError;
+    if (mLog)
+        mLog("CdevFireWireAudio::Open() : no permission to open " + denied + "\n");
+    return kIOReturnNotPermitted;
+}
+
+IOReturn CdevFireWireAudio::Close(FWAConnectionRef connection)
+{
+    std::shared_ptr<CdevNode> node;
+    {
+        std::lock_guard lock(mMutex);
+        auto found = mConnections.find(connection);
+        if (found == mConnections.end())
+            return kIOReturnSuccess;
+        node = std::move(found->second);
+        mConnections.erase(found);
+    }
+    // A transfer still running on another thread keeps the file open until it ends.
+    return kIOReturnSuccess;
+}
+
+size_t CdevFireWireAudio::OpenConnections() const
+{
+    std::lock_guard lock(mMutex);
+    return mConnections.size();
+}
+
+std::shared_ptr<CdevNode> CdevFireWireAudio::Find(FWAConnectionRef connection) const
+{
+    std::lock_guard lock(mMutex);
+    auto found = mConnections.find(connection);
+    return found == mConnections.end() ? nullptr : found->second;
+}
+
+IOReturn CdevFireWireAudio::ReadQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t* value)
+{
+    const std::shared_ptr<CdevNode> node = Find(connection);
+    if (!node || !value)
+        return kIOReturnError;
+    uint8_t bytes[4] = {};
+    const IOReturn result = node->Transaction(TCODE_READ_QUADLET_REQUEST, BusOffset(address), bytes, sizeof bytes, {});
+    if (result == kIOReturnSuccess)
+        *value = UnitRegisters::LoadBE32(bytes);
+    return result;
+}
+
+IOReturn CdevFireWireAudio::WriteQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t value)
+{
+    const std::shared_ptr<CdevNode> node = Find(connection);
+    if (!node)
+        return kIOReturnError;
+    uint8_t bytes[4] = {};
+    UnitRegisters::StoreBE32(bytes, value);
+    return node->Transaction(TCODE_WRITE_QUADLET_REQUEST, BusOffset(address), bytes, sizeof bytes, {});
+}
+
+IOReturn CdevFireWireAudio::WriteBlock(FWAConnectionRef connection, const FWAddress& address, uint32_t length,
+                                       const uint8_t* data)
+{
+    const std::shared_ptr<CdevNode> node = Find(connection);
+    if (!node || (length > 0 && !data))
+        return kIOReturnError;
+    return node->WriteBlock(BusOffset(address), data, length, {});
+}
+
+IOReturn CdevFireWireAudio::ExecuteAVC(FWAConnectionRef connection, const uint8_t* command, uint32_t commandLength,
+                                       uint8_t* response, uint32_t* responseLength)
+{
+    const std::shared_ptr<CdevNode> node = Find(connection);
+    if (!node)
+        return kIOReturnError;
+    return node->ExecuteAVC(command, commandLength, response, responseLength);
+}
+
+} // namespace platform::linux_backend

@@ -1,0 +1,56 @@
+#include "platform/linux/LinuxBackend.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace platform::linux_backend {
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+bool ChoosesSimulation(bool simulateSwitch)
+{
+    return simulateSwitch || std::getenv(kSimulationVariable) != nullptr;
+}
+
+LinuxBackend::LinuxBackend(Log log, const std::string& fireWireBusFolder)
+    : mHasFireWire(IsFolder(fireWireBusFolder)),
+      mRegistry(RealSysCalls(), log),
+      mTransport(RealSysCalls(), log),
+      mDevices(RealSysCalls(), mHasFireWire ? CdevFireWireDevices::Lister(UdevFireWireNodes) : nullptr, log)
+{
+    if (!mHasFireWire) {
+        if (log)
+            log("LinuxBackend::LinuxBackend() : no " + fireWireBusFolder +
+                ": the kernel's FireWire stack is not loaded, so no unit can be found\n");
+    } else {
+        mRegistry.Start(true);
+    }
+    mPreviousRegistry = SetDeviceRegistry(&mRegistry);
+    mPreviousTransport = SetFireWireAudio(&mTransport);
+    mPreviousDevices = SetFireWireDevices(&mDevices);
+}
+
+LinuxBackend::~LinuxBackend()
+{
+    SetFireWireDevices(mPreviousDevices);
+    SetFireWireAudio(mPreviousTransport);
+    SetDeviceRegistry(mPreviousRegistry);
+}
+
+std::unique_ptr<LinuxBackend> InstallBackend(bool simulateSwitch, LinuxBackend::Log log)
+{
+    if (ChoosesSimulation(simulateSwitch))
+        return nullptr;
+    return std::make_unique<LinuxBackend>(std::move(log));
+}
+
+} // namespace platform::linux_backend

@@ -1,0 +1,113 @@
+// Choosing the backend, and the real backend on a machine without the kernel's FireWire stack.
+#include "platform/FireWireAudio.h"
+#include "platform/FireWireDevice.h"
+#include "platform/MainThread.h"
+#include "platform/linux/LinuxBackend.h"
+#include "unit/DeviceList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace platform::linux_backend;
+
+namespace {
+
+// Sets or clears CORVANE_SIM for a scope.
+class SimulationVariable {
+public:
+    explicit SimulationVariable(const char* value)
+    {
+        if (const char* old = std::getenv(kSimulationVariable))
+            mOld = old;
+        if (value)
+            setenv(kSimulationVariable, value, 1);
+        else
+            unsetenv(kSimulationVariable);
+    }
+    ~SimulationVariable()
+    {
+        if (mOld)
+            setenv(kSimulationVariable, mOld->c_str(), 1);
+        else
+            unsetenv(kSimulationVariable);
+    }
+
+private:
+    std::optional<std::string> mOld;
+};
+
+TEST(LinuxBackend, TheSwitchOrTheVariableChoosesTheSimulatedWorld)
+{
+    struct Row {
+        bool simulateSwitch;
+        const char* variable;   // null: unset
+        bool simulated;
+    };
+    const Row rows[] = {
+        {false, nullptr, false},
+        {true, nullptr, true},
+        {false, "", true},
+        {false, "/tmp/two-units.scenario", true},
+        {true, "", true},
+    };
+    for (const Row& row : rows) {
+        SimulationVariable variable(row.variable);
+        EXPECT_EQ(ChoosesSimulation(row.simulateSwitch), row.simulated)
+            << row.simulateSwitch << " " << (row.variable ? row.variable : "(unset)");
+        EXPECT_EQ(InstallBackend(row.simulateSwitch, {}) == nullptr, row.simulated);
+    }
+}
+
+TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
+{
+    ManualPoster main;
+    MainThreadPoster* previousMain = SetMainThread(&main);
+    DeviceRegistry& before = GetDeviceRegistry();
+    std::vector<std::string> log;
+    {
+        LinuxBackend backend([&log](const std::string& line) { log.push_back(line); }, "/nonexistent/bus/firewire");
+        EXPECT_FALSE(backend.HasFireWire());
+        EXPECT_EQ(&GetDeviceRegistry(), &backend.Registry());
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("/nonexistent/bus/firewire"), std::string::npos);
+        EXPECT_EQ(log[0].back(), '\n');
+
+        DeviceList list(nullptr);
+        main.Pump();
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_TRUE(GetFireWireDevices().Match(kCorvaneVendorId).empty());
+        FWAConnectionRef ref = kNoFWAConnection;
+        EXPECT_NE(GetFireWireAudio().Open(0xFFC1, &ref), kIOReturnSuccess);
+    }
+    // What was installed before comes back.
+    EXPECT_EQ(&GetDeviceRegistry(), &before);
+    SetMainThread(previousMain);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UdevRule, TagsTheMakersDevicesForTheLoggedInUser)
+{
+    std::ifstream file(CORVANE_UDEV_RULE);
+    ASSERT_TRUE(file) << CORVANE_UDEV_RULE;
+    std::vector<std::string> rules;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#')
+            rules.push_back(line);
+    // The vendor attribute as the kernel writes it: "0x" and six lower-case hex digits.
+    char vendor[16] = {};
+    std::snprintf(vendor, sizeof vendor, "0x%06x", kCorvaneVendorId);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0], std::string("SUBSYSTEM==\"firewire\", ATTR{vendor}==\"") + vendor + "\", TAG+=\"uaccess\"");
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// Unit discovery over udev, against umockdev's testbed (sysfs, udev properties and uevents) and the
+// fake FireWire character device. Runs under umockdev-wrapper.
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/linux/CdevFireWireAudio.h"
+#include "platform/linux/SimFireWireCdev.h"
+#include "platform/linux/UdevDeviceRegistry.h"
+#include "platform/sim/SimBus.h"
+#include "platform/sim/SimUnit.h"
+#include "unit/DebugLog.h"
+#include "unit/DeviceList.h"
+#include "unit/kvAVC.h"
+
+#include <gtest/gtest.h>
+#include <umockdev.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace platform::linux_backend;
+
+namespace {
+
+constexpr const char* kXLGuid = "0x0c0a7e0100030a2f";
+constexpr int kEventWaitMs = 2000;   // an upper bound only: the wait ends at the first uevent
+
+class RecordingListener : public DeviceList::Listener {
+public:
+    void OnDeviceAdded(uint64_t guid) override { added.push_back(guid); }
+    void OnDeviceRemoved(uint64_t guid) override { removed.push_back(guid); }
+    std::vector<uint64_t> added;
+    std::vector<uint64_t> removed;
+};
+
+class UdevDiscovery : public ::testing::Test {
+protected:
+    UdevDiscovery()
+    {
+        DebugLog::SetMode(DebugLog::kOff);
+        sim::SimUnit::Config config;
+        config.nodeId = 0xFFC1;
+        config.persistent = false;
+        mBus.Plug(config);
+        mCdev.Attach(mBus);
+    }
+
+    void SetUp() override
+    {
+        // The testbed says whether the preload is in place only once it exists.
+        mTestbed = umockdev_testbed_new();
+        ASSERT_TRUE(umockdev_in_mock_environment()) << "run it through umockdev-wrapper";
+        // The host's own controller: another vendor, never a unit.
+        Free(umockdev_testbed_add_device(mTestbed, "firewire", "fw0", nullptr, "vendor", "0x0011d1", "guid",
+                                         "0x0011d1fffe00a1b2", "is_local", "1", nullptr, "DEVNAME", "/dev/fw0", nullptr));
+    }
+
+    void TearDown() override
+    {
+        mList.reset();
+        mRegistry.reset();
+        mMain.Pump();
+        if (mTestbed)
+            g_object_unref(mTestbed);
+    }
+
+    static void Free(gchar* text) { g_free(text); }
+
+    std::string AddDevice(const char* name, const char* vendor, const char* guid)
+    {
+        const std::string devnode = std::string("/dev/") + name;
+        gchar* path = umockdev_testbed_add_device(mTestbed, "firewire", name, nullptr, "vendor", vendor, "guid", guid,
+                                                  "model", "0x000001", "units", "0x00a02d:0x010001", nullptr,
+                                                  "DEVNAME", devnode.c_str(), nullptr);
+        std::string syspath = path ? path : "";
+        g_free(path);
+        return syspath;
+    }
+
+    std::string AddCard(const std::string& parent, const char* name)
+    {
+        gchar* path = umockdev_testbed_add_device(mTestbed, "sound", name, parent.c_str(), "number", "1", nullptr,
+                                                  nullptr);
+        std::string syspath = path ? path : "";
+        g_free(path);
+        return syspath;
+    }
+
+    void Start()
+    {
+        mRegistry = std::make_unique<UdevDeviceRegistry>(mCdev, [this](const std::string& line) { mLog.push_back(line); });
+        ASSERT_TRUE(mRegistry->Start(false));
+        mScopedRegistry = SetDeviceRegistry(mRegistry.get());
+        mList = std::make_unique<DeviceList>(&mListener);
+        mMain.Pump();
+    }
+
+    // Sends a uevent and lets the registry and then the main thread handle it.
+    void Send(const std::string& syspath, const char* action)
+    {
+        umockdev_testbed_uevent(mTestbed, syspath.c_str(), action);
+        EXPECT_GT(mRegistry->ProcessEvents(kEventWaitMs), 0) << action;
+        mMain.Pump();
+    }
+
+    ~UdevDiscovery() override { SetDeviceRegistry(mScopedRegistry); }
+
+    VirtualClock mClock;
+    ScopedClock mScopedClock{mClock};
+    ManualPoster mMain;
+    MainThreadPoster* mPreviousMain = SetMainThread(&mMain);
+    sim::SimBus mBus;
+    SimFireWireCdev mCdev;
+    CdevFireWireAudio mTransport{mCdev};
+    ScopedFireWireAudio mScopedTransport{mTransport};
+    UMockdevTestbed* mTestbed = nullptr;
+    std::vector<std::string> mLog;
+    std::unique_ptr<UdevDeviceRegistry> mRegistry;
+    DeviceRegistry* mScopedRegistry = nullptr;
+    RecordingListener mListener;
+    std::unique_ptr<DeviceList> mList;
+
+public:
+    struct RestoreMain {
+        MainThreadPoster* previous;
+        ~RestoreMain() { SetMainThread(previous); }
+    } mRestoreMain{mPreviousMain};
+};
+
+TEST_F(UdevDiscovery, OnlyTheMakersDevicesWithAFamilyGuidAreUnits)
+{
+    struct Row {
+        const char* vendor;
+        const char* guid;
+        bool unit;
+    };
+    // An independent reading of the GUID test: company bits 40-55, 0x01 in bits 32-39, model 3 or 6.
+    const Row rows[] = {
+        {"0x0c0a7e", "0x0c0a7e0100030a2f", true},    // XL
+        {"0x0c0a7e", "0x0c0a7e0100060001", true},    // SL
+        {"0x0C0A7E\n", "0x000a7e0100030001", true},  // top byte not looked at; upper-case text
+        {"0x0c0a7e", "0x0c0a7e0100040a2f", false},   // model field 4
+        {"0x0c0a7e", "0x0c0a7e0200030a2f", false},   // 0x02 in bits 32-39
+        {"0x0c0a7e", "0x0c0b7e0100030a2f", false},   // another company in bits 40-55
+        {"0x00130e", "0x0c0a7e0100030a2f", false},   // another vendor
+        {"0x0c0a7e", "not a guid", false},
+        {"", "0x0c0a7e0100030a2f", false},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        mList.reset();
+        AddDevice("fw1", row.vendor, row.guid);
+        Start();
+        EXPECT_EQ(mList->GetCount(), row.unit ? 1 : 0) << row.vendor << " " << row.guid;
+    }
+}
+
+TEST_F(UdevDiscovery, UnitsComeAndGoWithUeventsAndKeepTheirCard)
+{
+    Start();
+    EXPECT_EQ(mList->GetCount(), 0);
+    const std::string unit = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    Send(unit, "add");
+    ASSERT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mList->GetGUID(0), 0x0c0a7e0100030a2full);
+    EXPECT_TRUE(mList->IsModelXL(0x0c0a7e0100030a2full));
+    EXPECT_EQ(mListener.added, std::vector<uint64_t>{0x0c0a7e0100030a2full});
+    // The node id read from the device reaches the unit through the transport.
+    EXPECT_NE(mList->OpenAVC(0x0c0a7e0100030a2full), nullptr);
+
+    const std::string card = AddCard(unit, "card1");
+    Send(card, "add");
+    EXPECT_EQ(mRegistry->AlsaCard(0x0c0a7e0100030a2full), "card1");
+
+    Send(unit, "remove");
+    EXPECT_EQ(mList->GetCount(), 0);
+    EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
+    EXPECT_EQ(mRegistry->AlsaCard(0x0c0a7e0100030a2full), "");
+}
+
+TEST_F(UdevDiscovery, AUnitPresentAtStartIsListedWithItsCard)
+{
+    const std::string unit = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    AddCard(unit, "card2");
+    Start();
+    ASSERT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mRegistry->AlsaCard(0x0c0a7e0100030a2full), "card2");
+}
+
+TEST_F(UdevDiscovery, AUnitUnpluggedWhileItIsOpenedIsSkippedAndComesBackWhenReplugged)
+{
+    const std::string unit = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    mCdev.FailInfo("/dev/fw1", ENODEV);
+    Start();
+    EXPECT_EQ(mList->GetCount(), 0);
+    ASSERT_EQ(mLog.size(), 1u);
+    EXPECT_NE(mLog[0].find("/dev/fw1"), std::string::npos);
+    Send(unit, "remove");
+    EXPECT_EQ(mList->GetCount(), 0);
+    EXPECT_TRUE(mListener.removed.empty());
+
+    mCdev.FailInfo("/dev/fw1", 0);
+    Send(unit, "add");
+    EXPECT_EQ(mList->GetCount(), 1);
+}
+
+TEST_F(UdevDiscovery, AUnitTheUserMayNotOpenGivesAStatusTextAndALogLine)
+{
+    AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    mCdev.SetPermissionDenied("/dev/fw1", true);
+    Start();
+    EXPECT_EQ(mList->GetCount(), 0);
+    EXPECT_NE(mRegistry->AccessProblem().find("/dev/fw1"), std::string::npos);
+    ASSERT_EQ(mLog.size(), 1u);
+    EXPECT_NE(mLog[0].find("no permission to open /dev/fw1"), std::string::npos);
+}
+
+} // namespace
