@@ -4,6 +4,8 @@
 #include "updater/MacDownloader.h"
 #include "updater/wx/UpdaterFrame.h"
 
+#include <csignal>
+
 namespace {
 
 constexpr const char* kAppName = "Corvane Deck Updater";
@@ -24,7 +26,13 @@ bool UpdaterApp::OnInit()
     if (!wxApp::OnInit())
         return false;
     SetAppName(kAppName);
-    mPreviousPoster = platform::SetMainThread(&mPoster);
+    if (&platform::GetMainThread() != &mPoster)
+        mPreviousPoster = platform::SetMainThread(&mPoster);
+    // Before the window, so no signal between the two ends the program unasked; the old watch goes
+    // first, as it gives the signals back their earlier dispositions.
+    mSignals.reset();
+    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+                                               [this](int) { OnQuitSignal(); });
     auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
     SetTopWindow(frame);
     frame->Show();
@@ -35,6 +43,13 @@ int UpdaterApp::OnExit()
 {
     platform::SetMainThread(mPreviousPoster);
     return wxApp::OnExit();
+}
+
+void UpdaterApp::OnQuitSignal()
+{
+    UpdaterFrame* frame = Frame();
+    if (frame && !frame->IsBeingDeleted())
+        frame->Controller().RequestQuit();
 }
 
 void UpdaterApp::OnQueryEndSession(wxCloseEvent& event)
