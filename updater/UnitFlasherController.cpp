@@ -37,6 +37,10 @@ UnitFlasherController::UnitFlasherController(IDownloader& downloader, UpdaterVie
 UnitFlasherController::~UnitFlasherController()
 {
     JoinWorker();
+    // Checks cut short by a forced end would leave the unit open; close it while the program still
+    // waits here rather than on its way out.
+    if (mChecking)
+        mDownloader.CloseAndDeAuthorize();
 }
 
 void UnitFlasherController::awakeFromNib()
@@ -56,17 +60,68 @@ void UnitFlasherController::OnClickUpdate()
     if (mChecking || m_UpdateInProgress)
         return;
     mChecking = true;
-    const CheckOutcome outcome = RunChecks();
-    mChecking = false;
-    if (outcome == CheckOutcome::Cancelled)
-        mView.CloseWindow();
-    else if (outcome == CheckOutcome::GoOn)
-        StartUpdate();
+    mView.EnableQuitButton(false);
+    mView.EnableUpdateButton(false);
+    const int units = mDownloader.CountCorvanes();
+    if (units <= 0)
+        return StopChecks(text::kNoUnit);
+    if (units >= 2)
+        return StopChecks(text::kSeveralUnits);
+    // Rights, unloading the drivers and opening the unit take seconds.
+    setProgressString(text::kOpening);
+    RunOnWorker([this] { mOpenResult = mDownloader.OpenAndAuthorize(); }, [this] { AfterOpen(); });
+}
+
+void UnitFlasherController::AfterOpen()
+{
+    if (mOpenResult != kSWDownloadSuccess)
+        return CloseAndStopChecks(text::kCouldNotOpen);
+    if (mQuitRequested)
+        return CloseUnitThen([this] { EndChecks(); });
+    const char* resource = firmware::ResourceName(mDownloader.GetHardwareModelID());
+    if (!resource)
+        return CloseAndStopChecks(text::kNotCompatible);
+    if (mFirmwareFolder.empty())
+        return CloseAndStopChecks(text::kNoResources);
+
+    std::vector<uint8_t> image;
+    const std::string path = mFirmwareFolder + "/" + resource + "." + firmware::kResourceType;
+    const int readError = firmware::ReadImageFile(path, image);
+    // A file too short for a header, or far too long, is there but is no image.
+    if (readError == EINVAL || readError == EFBIG)
+        return CloseAndStopChecks(text::kCouldNotStart);
+    if (readError != 0)
+        return CloseAndStopChecks(text::kImageUnreadable);
+
+    setProgressString(text::kPreparing);
+    unsigned long imageVersion = 0;
+    if (mDownloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &imageVersion) != kSWDownloadSuccess)
+        return CloseAndStopChecks(text::kCouldNotStart);
+    // A quit asked for while the question is up dismisses it, so it lands here too.
+    if (!UserConfirmsVersions(mDownloader.GetDeviceSoftwareVersion(), static_cast<uint32_t>(imageVersion)))
+        return CancelChecks();
+    // One that came in just after the answer: the download must not start.
+    if (mQuitRequested)
+        return CloseUnitThen([this] { EndChecks(); });
+    StartUpdate();
 }
 
 void UnitFlasherController::OnClickQuit()
 {
     mView.CloseWindow();
+}
+
+void UnitFlasherController::RequestQuit()
+{
+    if (m_UpdateInProgress && !mShowingOutcome) {
+        // Stopping the download could leave the unit without firmware.
+        mView.ShowNotice(text::kQuitRefused);
+        return;
+    }
+    mQuitRequested = true;
+    mPrompter.DismissPanel();
+    if (!mChecking && !mShowingOutcome)
+        mView.CloseWindow();
 }
 
 bool UnitFlasherController::windowShouldClose() const
@@ -79,51 +134,41 @@ UnitFlasherController::TerminateReply UnitFlasherController::applicationShouldTe
     return windowShouldClose() ? kTerminateNow : kTerminateCancel;
 }
 
-UnitFlasherController::CheckOutcome UnitFlasherController::RunChecks()
+void UnitFlasherController::StopChecks(const char* status)
 {
-    const int units = mDownloader.CountCorvanes();
-    if (units <= 0) {
-        setProgressString(text::kNoUnit);
-        return CheckOutcome::Stopped;
-    }
-    if (units >= 2) {
-        setProgressString(text::kSeveralUnits);
-        return CheckOutcome::Stopped;
-    }
-    if (mDownloader.OpenAndAuthorize() != kSWDownloadSuccess)
-        return StopChecks(text::kCouldNotOpen);
-    const char* resource = firmware::ResourceName(mDownloader.GetHardwareModelID());
-    if (!resource)
-        return StopChecks(text::kNotCompatible);
-    if (mFirmwareFolder.empty())
-        return StopChecks(text::kNoResources);
-
-    std::vector<uint8_t> image;
-    const std::string path = mFirmwareFolder + "/" + resource + "." + firmware::kResourceType;
-    const int readError = firmware::ReadImageFile(path, image);
-    // A file too short for a header, or far too long, is there but is no image.
-    if (readError == EINVAL || readError == EFBIG)
-        return StopChecks(text::kCouldNotStart);
-    if (readError != 0)
-        return StopChecks(text::kImageUnreadable);
-
-    setProgressString(text::kPreparing);
-    unsigned long imageVersion = 0;
-    if (mDownloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &imageVersion) != kSWDownloadSuccess)
-        return StopChecks(text::kCouldNotStart);
-    if (!UserConfirmsVersions(mDownloader.GetDeviceSoftwareVersion(), static_cast<uint32_t>(imageVersion))) {
-        mDownloader.CloseAndDeAuthorize();
-        setProgressString(text::kCancelled);
-        return CheckOutcome::Cancelled;
-    }
-    return CheckOutcome::GoOn;
+    setProgressString(status);
+    mView.EnableQuitButton(true);
+    mView.EnableUpdateButton(true);
+    EndChecks();
 }
 
-UnitFlasherController::CheckOutcome UnitFlasherController::StopChecks(const char* status)
+void UnitFlasherController::CloseAndStopChecks(const char* status)
 {
-    mDownloader.CloseAndDeAuthorize();
-    setProgressString(status);
-    return CheckOutcome::Stopped;
+    CloseUnitThen([this, status] { StopChecks(status); });
+}
+
+void UnitFlasherController::CancelChecks()
+{
+    CloseUnitThen([this] {
+        setProgressString(text::kCancelled);
+        // The update button stays off: the user declined this run's update.
+        mView.EnableQuitButton(true);
+        EndChecks();
+    });
+}
+
+void UnitFlasherController::CloseUnitThen(std::function<void()> then)
+{
+    // Closing waits for the unit and reloads the drivers: seconds.
+    setProgressString(text::kClosing);
+    RunOnWorker([this] { mDownloader.CloseAndDeAuthorize(); }, std::move(then));
+}
+
+void UnitFlasherController::EndChecks()
+{
+    mChecking = false;
+    if (mQuitRequested)
+        mView.CloseWindow();
 }
 
 bool UnitFlasherController::UserConfirmsVersions(uint32_t unitVersion, uint32_t imageVersion)
@@ -145,12 +190,31 @@ bool UnitFlasherController::UserConfirmsVersions(uint32_t unitVersion, uint32_t 
 void UnitFlasherController::StartUpdate()
 {
     m_UpdateInProgress = true;
+    mChecking = false;
     mView.EnableQuitButton(false);
     mView.EnableUpdateButton(false);
     mView.ShowProgressBar(true);
     mView.SetProgressIndeterminate();
     JoinWorker();
     mWorker = std::thread([this] { updateWorkerThread(); });
+}
+
+void UnitFlasherController::RunOnWorker(std::function<void()> work, std::function<void()> then)
+{
+    JoinWorker();
+    mWorker = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
+        work();
+        PostToMain(std::move(then));
+    });
+}
+
+void UnitFlasherController::PostToMain(std::function<void()> task)
+{
+    std::weak_ptr<UnitFlasherController*> self = mSelf;
+    mPoster.Post([self, task = std::move(task)] {
+        if (self.lock())
+            task();
+    });
 }
 
 void UnitFlasherController::updateWorkerThread()
@@ -166,11 +230,7 @@ void UnitFlasherController::updateWorkerThread()
 
 void UnitFlasherController::PostProgressMessage(const UpdateProgress& message)
 {
-    std::weak_ptr<UnitFlasherController*> self = mSelf;
-    mPoster.Post([self, message] {
-        if (std::shared_ptr<UnitFlasherController*> alive = self.lock())
-            (*alive)->handleProgressMessage(message);
-    });
+    PostToMain([this, message] { handleProgressMessage(message); });
 }
 
 void UnitFlasherController::JoinWorker()
@@ -221,6 +281,9 @@ double UnitFlasherController::FullProgress()
 
 void UnitFlasherController::ShowOutcome(uint32_t result)
 {
+    // The download is over: a quit asked for from here on dismisses the panels and then ends.
+    mShowingOutcome = true;
+    mView.ShowNotice({});
     mView.SetProgressDeterminate(0.0, FullProgress());
     mView.SetProgressValue(FullProgress());
     if (result != kSWDownloadSuccess) {
@@ -236,6 +299,9 @@ void UnitFlasherController::ShowOutcome(uint32_t result)
     // The update button stays disabled: one run of the updater makes one attempt on the unit.
     mView.EnableQuitButton(true);
     m_UpdateInProgress = false;
+    mShowingOutcome = false;
+    if (mQuitRequested)
+        mView.CloseWindow();
 }
 
 void UnitFlasherController::OfferLogSave()

@@ -8,6 +8,7 @@
 #include "updater/UpdaterView.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,8 +37,14 @@ public:
     // The window's state at start: the invitation, no progress bar.
     void awakeFromNib();
     void setProgressString(const std::string& text);
+    // Starts the checks. Their waits run on the worker thread, with both buttons disabled and the
+    // step's text shown, so the window keeps drawing; each step goes on from a message to the main thread.
     void OnClickUpdate();
     void OnClickQuit();
+    // A request to end from outside the window (a signal). While the download runs it is refused and
+    // the window says so; during the checks the running step finishes, the unit is closed and then the
+    // window; otherwise the window closes at once. An open panel is dismissed.
+    void RequestQuit();
     bool windowShouldClose() const;
     TerminateReply applicationShouldTerminate() const;
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
@@ -47,23 +54,32 @@ public:
     // Any thread: queues the message for handleProgressMessage on the main thread, without waiting.
     // Messages that arrive after the controller has gone are dropped.
     void PostProgressMessage(const UpdateProgress& message);
-    // Waits until a started worker thread has closed the unit and ended; returns at once otherwise.
+    // Waits until the worker thread has finished its step and ended; returns at once without one.
     void JoinWorker();
 
     bool UpdateInProgress() const { return m_UpdateInProgress; }
+    // From the click on Update until the checks stop, are cancelled or start the download.
+    bool Checking() const { return mChecking; }
 
 private:
-    enum class CheckOutcome { Stopped, Cancelled, GoOn };
-
-    CheckOutcome RunChecks();
-    // Closes the unit (which reloads the drivers) and shows why the attempt stopped.
-    CheckOutcome StopChecks(const char* status);
+    void AfterOpen();
     bool UserConfirmsVersions(uint32_t unitVersion, uint32_t imageVersion);
+    // The end of the checks: `status` shown, both buttons back so the user can try again.
+    void StopChecks(const char* status);
+    // Closes the unit (which reloads the drivers) on the worker, then shows why the attempt stopped.
+    void CloseAndStopChecks(const char* status);
+    // Closes the unit and leaves "Update cancelled" up, with only the quit button, until the user quits.
+    void CancelChecks();
+    void CloseUnitThen(std::function<void()> then);
+    void EndChecks();
     void StartUpdate();
     void updateWorkerThread();
     void ShowOutcome(uint32_t result);
     void OfferLogSave();
     double FullProgress();
+    // Runs `work` on the worker thread, then `then` on the main thread unless the controller has gone.
+    void RunOnWorker(std::function<void()> work, std::function<void()> then);
+    void PostToMain(std::function<void()> task);
 
     IDownloader& mDownloader;
     UpdaterView& mView;               // not owned
@@ -72,8 +88,13 @@ private:
     const std::string mFirmwareFolder;
 
     bool m_UpdateInProgress = false;
-    // The checks run modal panels, whose event loop can deliver another click or a close.
+    // While the checks' panels are up and their steps run on the worker, the event loop can deliver
+    // another click, a close or a signal.
     bool mChecking = false;
+    bool mShowingOutcome = false;
+    bool mQuitRequested = false;
+    // Written by the worker before it posts the step's continuation, read by that continuation.
+    SWDownloadError mOpenResult = kSWDownloadSuccess;
     std::thread mWorker;
     // Posted messages hold this weakly, so none reaches a controller that has gone.
     std::shared_ptr<UnitFlasherController*> mSelf = std::make_shared<UnitFlasherController*>(this);

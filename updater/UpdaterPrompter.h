@@ -19,4 +19,6 @@ public:
     // the whole chosen path in `path` when the user confirms.
     virtual bool ChooseSavePath(const std::string& title, const std::string& folder, const std::string& fileName,
                                 std::string& path) = 0;
+    // Ends the panel that is up, if any, as Escape would: a question is Dismissed, a save cancelled.
+    virtual void DismissPanel() = 0;
 };

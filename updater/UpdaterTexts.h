@@ -11,6 +11,8 @@ constexpr const char* kCouldNotOpen = "Could not open device";
 constexpr const char* kNotCompatible = "Your hardware is not compatible with this updater";
 constexpr const char* kNoResources = "CFBundleGetMainBundle() Error";
 constexpr const char* kImageUnreadable = "Could not read the firmware image file";
+constexpr const char* kOpening = "Opening device...";
+constexpr const char* kClosing = "Closing device...";
 constexpr const char* kPreparing = "Preparing firmware update...";
 constexpr const char* kCouldNotStart = "Could not start firmware update";
 constexpr const char* kCancelled = "Update cancelled";
@@ -21,6 +23,9 @@ constexpr const char* kFinishing = "Finishing firmware update...";
 constexpr const char* kBooting = "Booting new firmware...";
 constexpr const char* kFailed = "Firmware update FAILED";
 constexpr const char* kSucceeded = "Firmware update completed successfully!";
+
+// Beside the status while a request to quit is refused.
+constexpr const char* kQuitRefused = "The updater cannot quit while the firmware is being updated.";
 
 // Alert panels.
 constexpr const char* kAlertTitle = "Firmware Update";

@@ -6,8 +6,10 @@ class UpdaterView {
 public:
     virtual ~UpdaterView() = default;
 
-    // Shows the text at once, redrawn before the call returns: the main thread may block next.
+    // Shows the text at once, redrawn before the call returns.
     virtual void SetStatusText(const std::string& text) = 0;
+    // A second line beside the status, for a passing notice; empty clears it.
+    virtual void ShowNotice(const std::string& text) = 0;
     virtual void ShowProgressBar(bool shown) = 0;
     // A running bar that shows activity but no amount.
     virtual void SetProgressIndeterminate() = 0;

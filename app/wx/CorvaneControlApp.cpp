@@ -9,6 +9,7 @@
 #include "app/wx/CNameDialog.h"
 #include "app/wx/Preferences.h"
 #include "platform/wx/WxMainThreadPoster.h"
+#include "platform/wx/WxSignalWatch.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
@@ -180,8 +181,9 @@ bool CorvaneControlApp::OnInit()
     CreateWindows();
 
     mController->ShowFirstState();
-    SetSignalHandler(SIGINT, CloseOnSignal);
-    SetSignalHandler(SIGTERM, CloseOnSignal);
+    // The old watch goes first: it gives the signals back their earlier dispositions.
+    mSignals.reset();
+    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM}, CloseOnSignal);
     return true;
 }
 

@@ -19,6 +19,7 @@ class CorvaneAC3GUI;
 class CorvaneNormalGUI;
 class CorvaneShrinkGUI;
 class WxMainThreadPoster;
+class WxSignalWatch;
 class wxSingleInstanceChecker;
 
 namespace platform {
@@ -107,4 +108,5 @@ private:
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned
     bool mPosterInstalled = false;
+    std::unique_ptr<WxSignalWatch> mSignals;
 };

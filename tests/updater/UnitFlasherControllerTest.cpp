@@ -2,6 +2,7 @@
 
 #include "UnitFlasherFakes.h"
 #include "UpdaterFixture.h"
+#include "WindowTexts.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "updater/FirmwareFolder.h"
@@ -15,6 +16,7 @@ using platform::DriverLoadMode;
 using platform::FireWireAudioDriver;
 using Alert = FakeUpdaterPrompter::Alert;
 using Call = platform::SimDriverControl::Call;
+using namespace window_text;
 
 namespace {
 
@@ -23,37 +25,10 @@ constexpr uint32_t kNewerVersion = 0x01050000;
 // A block of the simulated boot loader's 0x4000 bytes and a shorter one.
 constexpr size_t kImageSize = 0x5000;
 
-// The window's texts, written out here apart from the program's own table.
-const std::string kInvitation = "Click 'Update' to update your Corvane Deck's firmware";
-const std::string kPreparing = "Preparing firmware update...";
-const std::string kCancelled = "Update cancelled";
-const std::string kFailed = "Firmware update FAILED";
-const std::string kSucceeded = "Firmware update completed successfully!";
-const Alert kDowngradeQuestion{"Firmware Update", "Do you want to downgrade your device's firmware?", "Keep firmware",
-                               "Downgrade"};
-const Alert kSameQuestion{"Firmware Update",
-                          "Your firmware is already up to date - do you want to skip the update?", "Skip update",
-                          "Update anyway"};
-const Alert kRestartQuestion{
-    "Firmware Update",
-    "Update completed!  Your computer needs to be restarted before you can use your Corvane Deck.", "Restart now",
-    "Restart later"};
-
-size_t CountCalls(const std::vector<Call>& calls, Call::Kind kind)
-{
-    return static_cast<size_t>(
-        std::count_if(calls.begin(), calls.end(), [kind](const Call& call) { return call.kind == kind; }));
-}
-
-bool DriversLoaded(const platform::SimDriverControl& drivers)
-{
-    return drivers.IsLoaded(FireWireAudioDriver::MLanAudio) && drivers.IsLoaded(FireWireAudioDriver::FireWireAudio);
-}
-
 } // namespace
 
 // The controller on a simulated bus with simulated drivers, in virtual time, with a recording window,
-// scripted panels and a main-thread queue pumped by hand.
+// scripted panels and a main-thread queue run by hand.
 struct UnitFlasher : ::testing::Test {
     UnitFlasher()
     {
@@ -94,6 +69,17 @@ struct UnitFlasher : ::testing::Test {
     {
         controller->awakeFromNib();
         controller->OnClickUpdate();
+        FinishChecks();
+    }
+    // Lets each step of the checks finish on the worker and go on on the main thread, until the checks
+    // stop, are cancelled or start the download.
+    void FinishChecks()
+    {
+        while (controller->Checking()) {
+            controller->JoinWorker();
+            if (poster.RunQueued() == 0)
+                break;
+        }
     }
     // Lets the worker run to its end, then hands its messages to the window.
     void FinishUpdate()
@@ -106,7 +92,7 @@ struct UnitFlasher : ::testing::Test {
     ScratchDir scratch;
     std::optional<std::string> previousStateHome;
     std::string firmwareDir = scratch.Path() + "/firmware";
-    platform::VirtualClock clock;
+    RecordingClock clock;
     platform::ScopedClock useClock{clock};
     platform::sim::SimFireWireDevices bus;
     platform::ScopedFireWireDevices useBus{bus};
@@ -117,7 +103,7 @@ struct UnitFlasher : ::testing::Test {
     MacDownloader downloader;
     FakeUpdaterView view;
     FakeUpdaterPrompter prompter;
-    platform::ManualPoster poster;
+    StepPoster poster;
     std::unique_ptr<UnitFlasherController> controller =
         std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, firmwareDir);
 };
@@ -160,6 +146,13 @@ TEST_P(Refusals, StopWithTheirTextAndLeaveTheWindowReadyAndTheDriversLoaded)
     std::vector<std::string> expected{kInvitation};
     expected.insert(expected.end(), GetParam().statuses.begin(), GetParam().statuses.end());
     EXPECT_EQ(view.statuses, expected);
+    // The texts of the steps that wait went up with both buttons off, and the waits ran off the main thread.
+    for (size_t i = 0; i < view.statuses.size(); ++i) {
+        if (view.statuses[i] == kOpening || view.statuses[i] == kClosing) {
+            EXPECT_EQ(view.buttonsWhenShown[i], (FakeUpdaterView::Buttons{false, false})) << view.statuses[i];
+        }
+    }
+    EXPECT_EQ(clock.CreatorSleeps(), 0u);
     EXPECT_TRUE(view.quitEnabled);
     EXPECT_TRUE(view.updateEnabled);
     EXPECT_FALSE(view.barShown);
@@ -190,19 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                     t.WriteXLImage();
                     t.drivers.SetRightsAnswer(platform::AdminRights::Refused);
                 },
-                {"Could not open device"}, 1},
+                {kOpening, kClosing, "Could not open device"}, 1},
         Refusal{"BootInformationUnreadable",
                 [](UnitFlasher& t) {
                     t.AddXL()->SetFault([](const platform::sim::SimBootTransfer&) { return kIOReturnTimeout; });
                     t.WriteXLImage();
                 },
-                {"Could not open device"}, 1},
+                {kOpening, kClosing, "Could not open device"}, 1},
         Refusal{"UnknownModel",
                 [](UnitFlasher& t) {
                     t.AddXL()->SetModelId(0x15);
                     t.WriteXLImage();
                 },
-                {"Your hardware is not compatible with this updater"}, 1},
+                {kOpening, kClosing, "Your hardware is not compatible with this updater"}, 1},
         Refusal{"NoResourceFolder",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -210,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                     t.controller =
                         std::make_unique<UnitFlasherController>(t.downloader, t.view, t.prompter, t.poster, "");
                 },
-                {"CFBundleGetMainBundle() Error"}, 1},
+                {kOpening, kClosing, "CFBundleGetMainBundle() Error"}, 1},
         Refusal{"MissingImage",
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, kNewerVersion);
                 },
-                {"Could not read the firmware image file"}, 1},
+                {kOpening, kClosing, "Could not read the firmware image file"}, 1},
         Refusal{"BadSignature",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -224,14 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                     std::fstream file(t.firmwareDir + "/DeckXL.bcd", std::ios::in | std::ios::out | std::ios::binary);
                     file.put('X');
                 },
-                {kPreparing, "Could not start firmware update"}, 1},
+                {kOpening, kPreparing, kClosing, "Could not start firmware update"}, 1},
         Refusal{"ImageShorterThanItsHeader",
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteXLImage();
                     std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", 0x5F);
                 },
-                {"Could not start firmware update"}, 1}),
+                {kOpening, kClosing, "Could not start firmware update"}, 1}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitFlasher, AStoppedAttemptCanBeMadeAgain)
@@ -242,6 +235,7 @@ TEST_F(UnitFlasher, AStoppedAttemptCanBeMadeAgain)
 
     WriteXLImage();
     controller->OnClickUpdate();
+    FinishChecks();
     FinishUpdate();
     EXPECT_EQ(view.Status(), kSucceeded);
     EXPECT_EQ(unit->FirmwareVersion(), kNewerVersion);
@@ -287,9 +281,15 @@ TEST_P(VersionQuestions, OnlyTheExplicitButtonGoesOn)
         EXPECT_EQ(prompter.alerts, asked);
         EXPECT_EQ(view.closeRequests, 0);
     } else {
-        EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing, kCancelled}));
+        // "Update cancelled" stays up, with only the quit button, until the user quits.
+        EXPECT_EQ(view.statuses,
+                  (std::vector<std::string>{kInvitation, kOpening, kPreparing, kClosing, kCancelled}));
+        EXPECT_EQ(view.buttonsWhenShown[3], (FakeUpdaterView::Buttons{false, false}));
         EXPECT_EQ(prompter.alerts.size(), 1u);
-        EXPECT_EQ(view.closeRequests, 1);
+        EXPECT_EQ(view.closeRequests, 0);
+        EXPECT_TRUE(view.quitEnabled);
+        EXPECT_FALSE(view.updateEnabled);
+        EXPECT_FALSE(controller->Checking());
         EXPECT_FALSE(controller->UpdateInProgress());
         EXPECT_TRUE(controller->windowShouldClose());
         EXPECT_EQ(unit->FirmwareVersion(), c.unitVersion);
@@ -297,6 +297,7 @@ TEST_P(VersionQuestions, OnlyTheExplicitButtonGoesOn)
     }
     EXPECT_TRUE(DriversLoaded(drivers));
     EXPECT_FALSE(downloader.IsOpen());
+    EXPECT_EQ(clock.CreatorSleeps(), 0u) << "every wait ran on the worker";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +350,8 @@ TEST_P(GoodUpdate, ShowsEveryStageThenOnlyRestartNowRestarts)
     Start();
 
     // Updating: both buttons off, a running bar, and neither the window nor the program may close.
-    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing}));
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kOpening, kPreparing}));
+    EXPECT_EQ(view.buttonsWhenShown[1], (FakeUpdaterView::Buttons{false, false}));
     EXPECT_TRUE(controller->UpdateInProgress());
     EXPECT_FALSE(view.quitEnabled);
     EXPECT_FALSE(view.updateEnabled);
@@ -361,7 +363,8 @@ TEST_P(GoodUpdate, ShowsEveryStageThenOnlyRestartNowRestarts)
 
     poster.Pump();
     EXPECT_EQ(view.statuses,
-              (std::vector<std::string>{kInvitation, kPreparing, "Starting bootloader...", "Starting bootloader...",
+              (std::vector<std::string>{kInvitation, kOpening, kPreparing, "Starting bootloader...",
+                                        "Starting bootloader...",
                                         "Preparing device for update...", "Preparing device for update...",
                                         "Sending firmware data...", "Finishing firmware update...",
                                         "Finishing firmware update...", "Booting new firmware...",
@@ -388,6 +391,7 @@ TEST_P(GoodUpdate, ShowsEveryStageThenOnlyRestartNowRestarts)
     EXPECT_EQ(CountCalls(drivers.Calls(), Call::Load), 3u);
     downloader.CloseAndDeAuthorize();
     EXPECT_EQ(CountCalls(drivers.Calls(), Call::Load), 3u);
+    EXPECT_EQ(clock.CreatorSleeps(), 0u) << "every wait ran on the worker";
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitFlasher, GoodUpdate,
@@ -423,7 +427,7 @@ TEST_F(FailedUpdate, SavesTheLogWhereTheUserChoseEvenOnALongPath)
     FinishUpdate();
 
     EXPECT_EQ(view.statuses,
-              (std::vector<std::string>{kInvitation, kPreparing, "Starting bootloader...", kFailed}));
+              (std::vector<std::string>{kInvitation, kOpening, kPreparing, "Starting bootloader...", kFailed}));
     EXPECT_EQ(prompter.savePanels, (std::vector<FakeUpdaterPrompter::SavePanel>{
                                        {"Save firmware updater log file...", StateFolder(), "CorvaneDeckUpdater.log"}}));
     EXPECT_TRUE(std::filesystem::is_directory(StateFolder()));
@@ -478,13 +482,19 @@ TEST_F(UnitFlasher, ASecondClickWhileTheChecksRunDoesNothing)
         closeAllowedDuringChecks = controller->windowShouldClose();
     };
     prompter.answers = {AlertAnswer::DefaultButton};
-    Start();
+    controller->awakeFromNib();
+    controller->OnClickUpdate();
+    // Again while the unit is being opened on the worker.
+    controller->OnClickUpdate();
+    EXPECT_FALSE(controller->windowShouldClose());
+    FinishChecks();
 
     EXPECT_EQ(prompter.alerts, std::vector<Alert>{kSameQuestion});
     EXPECT_FALSE(closeAllowedDuringChecks);
     EXPECT_EQ(CountCalls(drivers.Calls(), Call::RequestRights), 1u);
-    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kPreparing, kCancelled}));
-    EXPECT_EQ(view.closeRequests, 1);
+    EXPECT_EQ(CountCalls(drivers.Calls(), Call::Unload), 2u);
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{kInvitation, kOpening, kPreparing, kClosing, kCancelled}));
+    EXPECT_EQ(view.closeRequests, 0);
 }
 
 TEST_F(UnitFlasher, EndingDuringAnUpdateWaitsForTheWorkerAndDropsItsLateMessages)

@@ -1,10 +1,12 @@
-// A recording window and scripted panels for the updater's controller.
+// A recording window, scripted panels and a step-by-step main thread for the updater's controller.
 #pragma once
+#include "platform/MainThread.h"
 #include "updater/UpdaterPrompter.h"
 #include "updater/UpdaterView.h"
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +15,12 @@ class FakeUpdaterView final : public UpdaterView {
 public:
     enum class Bar { Determinate, Indeterminate };
 
-    void SetStatusText(const std::string& text) override { statuses.push_back(text); }
+    void SetStatusText(const std::string& text) override
+    {
+        statuses.push_back(text);
+        buttonsWhenShown.push_back({quitEnabled, updateEnabled});
+    }
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
     void ShowProgressBar(bool shown) override { barShown = shown; }
     void SetProgressIndeterminate() override { bar = Bar::Indeterminate; }
     void SetProgressDeterminate(double minimum, double maximum) override
@@ -25,11 +32,26 @@ public:
     void SetProgressValue(double value) override { barValues.push_back(value); }
     void EnableQuitButton(bool enabled) override { quitEnabled = enabled; }
     void EnableUpdateButton(bool enabled) override { updateEnabled = enabled; }
-    void CloseWindow() override { ++closeRequests; }
+    // As the window does: asks whether it may close, and closes only then.
+    void CloseWindow() override
+    {
+        ++closeRequests;
+        if (!shouldClose || shouldClose())
+            ++closed;
+    }
 
     std::string Status() const { return statuses.empty() ? std::string() : statuses.back(); }
 
+    struct Buttons {
+        bool quit;
+        bool update;
+        bool operator==(const Buttons&) const = default;
+    };
+
     std::vector<std::string> statuses;
+    // The buttons' state as each status text went up.
+    std::vector<Buttons> buttonsWhenShown;
+    std::vector<std::string> notices;
     bool barShown = true;
     Bar bar = Bar::Determinate;
     double barMinimum = 0;
@@ -38,6 +60,9 @@ public:
     bool quitEnabled = true;
     bool updateEnabled = true;
     int closeRequests = 0;
+    // The window's own rule for closing; none lets every request through.
+    std::function<bool()> shouldClose;
+    int closed = 0;
 };
 
 class FakeUpdaterPrompter final : public UpdaterPrompter {
@@ -55,12 +80,17 @@ public:
                          const std::string& alternateButton) override
     {
         alerts.push_back({title, message, defaultButton, alternateButton});
+        mUp = true;
+        mDismissed = false;
         if (duringAlert)
             duringAlert();
-        if (answers.empty())
+        mUp = false;
+        if (mDismissed || answers.empty())
             return AlertAnswer::Dismissed;
         const AlertAnswer answer = answers.front();
         answers.pop_front();
+        if (afterAnswer)
+            afterAnswer();
         return answer;
     }
     void ShowMessage(const std::string& title, const std::string& message) override
@@ -71,20 +101,79 @@ public:
                         std::string& path) override
     {
         savePanels.push_back({title, folder, fileName});
-        if (!savePath)
+        mUp = true;
+        mDismissed = false;
+        if (duringSavePanel)
+            duringSavePanel();
+        mUp = false;
+        if (mDismissed || !savePath)
             return false;
         path = *savePath;
         return true;
+    }
+
+    void DismissPanel() override
+    {
+        ++dismissCalls;
+        mDismissed = mUp;
     }
 
     // Scripted answers, in order; with none left a panel is dismissed.
     std::deque<AlertAnswer> answers;
     // Runs while an alert is up, as the event loop of a modal panel would.
     std::function<void()> duringAlert;
+    // Runs once an alert has been answered, before its answer is handed back.
+    std::function<void()> afterAnswer;
+    std::function<void()> duringSavePanel;
     // The path the save panel confirms; none cancels it.
     std::optional<std::string> savePath;
+    int dismissCalls = 0;
 
     std::vector<Alert> alerts;
     std::vector<std::string> messages;
     std::vector<SavePanel> savePanels;
+
+private:
+    bool mUp = false;
+    bool mDismissed = false;
+};
+
+// The main thread's queue, run one batch at a time: tasks posted while a batch runs wait for the
+// next, as events posted from a worker wait for the next turn of the event loop.
+class StepPoster final : public platform::MainThreadPoster {
+public:
+    void Post(std::function<void()> task) override
+    {
+        std::lock_guard lock(mMutex);
+        mTasks.push_back(std::move(task));
+    }
+    // Runs the tasks queued now; returns how many ran.
+    size_t RunQueued()
+    {
+        std::deque<std::function<void()>> batch;
+        {
+            std::lock_guard lock(mMutex);
+            batch.swap(mTasks);
+        }
+        for (std::function<void()>& task : batch)
+            task();
+        return batch.size();
+    }
+    // Runs tasks, including those they post, until none is left.
+    size_t Pump()
+    {
+        size_t ran = 0;
+        while (size_t batch = RunQueued())
+            ran += batch;
+        return ran;
+    }
+    size_t Pending() const
+    {
+        std::lock_guard lock(mMutex);
+        return mTasks.size();
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::deque<std::function<void()>> mTasks;
 };

@@ -9,20 +9,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
-// Virtual time that also keeps the length of every sleep, in milliseconds, in order.
+// Virtual time that also keeps the length of every sleep, in milliseconds, in order, and can hold a
+// chosen sleep on its thread until the test lets it go, to act while a wait runs.
 class RecordingClock final : public platform::Clock {
 public:
+    ~RecordingClock() override { Release(); }
+
     uint64_t NowUs() const override { return mClock.NowUs(); }
     void SleepUs(uint64_t us) override
     {
-        std::lock_guard lock(mMutex);
+        std::unique_lock lock(mMutex);
         mSleepsMs.push_back(us / 1000);
+        const bool onCreator = std::this_thread::get_id() == mCreator;
+        if (onCreator)
+            ++mCreatorSleeps;
+        // Holding the test's own thread would hang it; the test sees the sleep counted instead.
+        if (!onCreator && mHoldAt && mHoldAt(us / 1000)) {
+            mHoldAt = nullptr;
+            mHeld = true;
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return !mHeld; });
+        }
+        lock.unlock();
         mClock.SleepUs(us);
     }
     std::vector<uint64_t> SleepsMs() const
@@ -38,11 +57,61 @@ public:
         mSleepsMs.clear();
     }
 
+    // Sleeps on the thread that made the clock: the test's, which stands for the main thread.
+    size_t CreatorSleeps() const
+    {
+        std::lock_guard lock(mMutex);
+        return mCreatorSleeps;
+    }
+    // The next sleep on another thread whose length in milliseconds `match` accepts waits until Release.
+    void HoldAt(std::function<bool(uint64_t ms)> match)
+    {
+        std::lock_guard lock(mMutex);
+        mHoldAt = std::move(match);
+    }
+    bool Held() const
+    {
+        std::lock_guard lock(mMutex);
+        return mHeld;
+    }
+    // Waits, for at most `limit`, until a sleep is held; false if none was.
+    bool WaitUntilHeld(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, limit, [this] { return mHeld; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(mMutex);
+        mHoldAt = nullptr;
+        mHeld = false;
+        mChanged.notify_all();
+    }
+
 private:
     platform::VirtualClock mClock;
     mutable std::mutex mMutex;
+    std::condition_variable mChanged;
     std::vector<uint64_t> mSleepsMs;
+    const std::thread::id mCreator = std::this_thread::get_id();
+    size_t mCreatorSleeps = 0;
+    std::function<bool(uint64_t)> mHoldAt;
+    bool mHeld = false;
 };
+
+inline size_t CountCalls(const std::vector<platform::SimDriverControl::Call>& calls,
+                         platform::SimDriverControl::Call::Kind kind)
+{
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [kind](const auto& call) {
+        return call.kind == kind;
+    }));
+}
+
+inline bool DriversLoaded(const platform::SimDriverControl& drivers)
+{
+    return drivers.IsLoaded(platform::FireWireAudioDriver::MLanAudio) &&
+           drivers.IsLoaded(platform::FireWireAudioDriver::FireWireAudio);
+}
 
 // One Deck XL on a simulated bus, simulated drivers, virtual time and an empty update log.
 class SimWorld : public ::testing::Test {

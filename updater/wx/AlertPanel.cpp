@@ -48,7 +48,12 @@ AlertPanel::AlertPanel(wxWindow* parent, const std::string& title, const std::st
 
 AlertAnswer AlertPanel::Run()
 {
-    switch (ShowModal()) {
+    return Answer(ShowModal());
+}
+
+AlertAnswer AlertPanel::Answer(int returnCode)
+{
+    switch (returnCode) {
     case kDefaultButtonId:
         return AlertAnswer::DefaultButton;
     case kAlternateButtonId:

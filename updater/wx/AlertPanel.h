@@ -16,6 +16,8 @@ public:
 
     // Shows the panel until a button, Escape or the close box ends it.
     AlertAnswer Run();
+    // The answer a return code of ShowModal stands for.
+    static AlertAnswer Answer(int returnCode);
 
     const std::string& Message() const { return mMessage; }
     wxButton* DefaultButton() const { return mDefaultButton; }

@@ -7,6 +7,7 @@
 #include "updater/MacDownloader.h"
 #include "updater/wx/UpdaterFrame.h"
 
+#include <csignal>
 #include <wx/cmdline.h>
 
 namespace {
@@ -44,11 +45,17 @@ bool UpdaterApp::OnInit()
     if (!wxApp::OnInit())
         return false;
     SetAppName(kAppName);
-    mPreviousPoster = platform::SetMainThread(&mPoster);
+    if (&platform::GetMainThread() != &mPoster)
+        mPreviousPoster = platform::SetMainThread(&mPoster);
     mBackend = platform::linux_backend::InstallBackend(
         mSimulate, [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
     if (mBackend)
         mServices = platform::linux_backend::InstallLinuxServices(platform::linux_backend::LinuxProgram::Updater);
+    // Before the window, so no signal between the two ends the program unasked; the old watch goes
+    // first, as it gives the signals back their earlier dispositions.
+    mSignals.reset();
+    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+                                               [this](int) { OnQuitSignal(); });
     auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
     SetTopWindow(frame);
     frame->Show();
@@ -61,6 +68,13 @@ int UpdaterApp::OnExit()
     mBackend.reset();
     platform::SetMainThread(mPreviousPoster);
     return wxApp::OnExit();
+}
+
+void UpdaterApp::OnQuitSignal()
+{
+    UpdaterFrame* frame = Frame();
+    if (frame && !frame->IsBeingDeleted())
+        frame->Controller().RequestQuit();
 }
 
 void UpdaterApp::OnQueryEndSession(wxCloseEvent& event)

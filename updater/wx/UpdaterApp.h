@@ -1,6 +1,7 @@
 // The updater program: installs the main-thread poster and opens the window on the process's downloader.
 #pragma once
 #include "platform/wx/WxMainThreadPoster.h"
+#include "platform/wx/WxSignalWatch.h"
 
 #include <wx/app.h>
 
@@ -29,12 +30,16 @@ public:
 
 private:
     void OnQueryEndSession(wxCloseEvent& event);
+    // Interrupt, terminate and hang-up ask the window to quit; it decides when that is safe.
+    void OnQuitSignal();
 
     WxMainThreadPoster mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr;  // not owned
     bool mSimulate = false;
     std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
     std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
+    // Kept past the window: the drivers may still be coming back while the program ends.
+    std::unique_ptr<WxSignalWatch> mSignals;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -44,6 +44,8 @@ UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& 
     auto* panel = new wxPanel(this);
     m_ProgressText = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition,
                                       wxSize(FromDIP(kStatusWidth), -1), wxST_NO_AUTORESIZE);
+    mNoticeText = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition,
+                                   wxSize(FromDIP(kStatusWidth), GetCharHeight()), wxST_NO_AUTORESIZE);
     m_ProgressIndicator = new wxGauge(panel, wxID_ANY, 100, wxDefaultPosition, wxSize(FromDIP(kStatusWidth), -1));
     m_QuitButton = new wxButton(panel, kQuitId, kQuitTitle);
     m_UpdateButton = new wxButton(panel, kUpdateId, kUpdateTitle);
@@ -62,6 +64,8 @@ UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& 
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_ProgressText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kBorder));
+    column->AddSpacer(FromDIP(kBorder / 2));
+    column->Add(mNoticeText, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(kBorder));
     column->Add(barRow, 0, wxEXPAND | wxALL, FromDIP(kBorder));
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(kBorder));
     panel->SetSizer(column);
@@ -82,10 +86,21 @@ wxString UpdaterFrame::StatusText() const
     return m_ProgressText->GetLabelText();
 }
 
+wxString UpdaterFrame::NoticeText() const
+{
+    return mNoticeText->GetLabelText();
+}
+
 void UpdaterFrame::SetStatusText(const std::string& text)
 {
     m_ProgressText->SetLabelText(wxString::FromUTF8(text));
-    // The checks may block the main thread next, so draw the text now.
+    // Drawn now rather than at the next idle time, so the text is up before the step it names.
+    Update();
+}
+
+void UpdaterFrame::ShowNotice(const std::string& text)
+{
+    mNoticeText->SetLabelText(wxString::FromUTF8(text));
     Update();
 }
 

@@ -22,12 +22,14 @@ public:
 
     UnitFlasherController& Controller() { return *mController; }
     wxString StatusText() const;
+    wxString NoticeText() const;
     wxButton* UpdateButton() const { return m_UpdateButton; }
     wxButton* QuitButton() const { return m_QuitButton; }
     wxGauge* ProgressBar() const { return m_ProgressIndicator; }
 
     // UpdaterView
     void SetStatusText(const std::string& text) override;
+    void ShowNotice(const std::string& text) override;
     void ShowProgressBar(bool shown) override;
     void SetProgressIndeterminate() override;
     void SetProgressDeterminate(double minimum, double maximum) override;
@@ -43,6 +45,7 @@ private:
     void OnPulse(wxTimerEvent& event);
 
     wxStaticText* m_ProgressText = nullptr;      // not owned
+    wxStaticText* mNoticeText = nullptr;         // not owned
     wxGauge* m_ProgressIndicator = nullptr;      // not owned
     wxButton* m_QuitButton = nullptr;            // not owned
     wxButton* m_UpdateButton = nullptr;          // not owned

@@ -4,6 +4,8 @@
 
 #include <wx/filedlg.h>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kAcknowledge = "OK";
@@ -15,13 +17,13 @@ AlertAnswer WxUpdaterPrompter::RunAlert(const std::string& title, const std::str
                                         const std::string& defaultButton, const std::string& alternateButton)
 {
     AlertPanel panel(mParent, title, message, defaultButton, alternateButton);
-    return panel.Run();
+    return AlertPanel::Answer(RunModal(panel));
 }
 
 void WxUpdaterPrompter::ShowMessage(const std::string& title, const std::string& message)
 {
     AlertPanel panel(mParent, title, message, kAcknowledge, {});
-    panel.Run();
+    RunModal(panel);
 }
 
 bool WxUpdaterPrompter::ChooseSavePath(const std::string& title, const std::string& folder,
@@ -29,8 +31,22 @@ bool WxUpdaterPrompter::ChooseSavePath(const std::string& title, const std::stri
 {
     wxFileDialog dialog(mParent, wxString::FromUTF8(title), wxString(folder.c_str(), *wxConvFileName),
                         wxString::FromUTF8(fileName), kLogWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    if (RunModal(dialog) != wxID_OK)
         return false;
     path = std::string(dialog.GetPath().fn_str());
     return true;
+}
+
+void WxUpdaterPrompter::DismissPanel()
+{
+    if (mRunning && mRunning->IsModal())
+        mRunning->EndModal(wxID_CANCEL);
+}
+
+int WxUpdaterPrompter::RunModal(wxDialog& dialog)
+{
+    wxDialog* outer = std::exchange(mRunning, &dialog);
+    const int result = dialog.ShowModal();
+    mRunning = outer;
+    return result;
 }

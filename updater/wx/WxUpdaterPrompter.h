@@ -2,6 +2,7 @@
 #pragma once
 #include "updater/UpdaterPrompter.h"
 
+class wxDialog;
 class wxWindow;
 
 class WxUpdaterPrompter final : public UpdaterPrompter {
@@ -13,7 +14,12 @@ public:
     void ShowMessage(const std::string& title, const std::string& message) override;
     bool ChooseSavePath(const std::string& title, const std::string& folder, const std::string& fileName,
                         std::string& path) override;
+    void DismissPanel() override;
 
 private:
+    // Shows `dialog` modally and remembers it meanwhile, so DismissPanel can end it.
+    int RunModal(wxDialog& dialog);
+
     wxWindow* mParent;  // not owned
+    wxDialog* mRunning = nullptr;  // not owned; the panel up now
 };

@@ -14,7 +14,9 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 
@@ -139,6 +141,158 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
 
     Click(frame->QuitButton());
     ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+}
+
+// The window over a unit of its own, simulated drivers and a clock that can hold a wait on the worker.
+class UpdaterWindowWaits : public ::testing::Test {
+protected:
+    static constexpr uint32_t kImageVersion = 0x01050000;  // the build's DeckXL image
+
+    void StartWithUnitAt(uint32_t version)
+    {
+        drivers.ClearCalls();
+        const std::string dir = scratch.Path() + "/unit";
+        ASSERT_TRUE(platform::sim::WriteFirmwareVersionFile(dir, version));
+        unit = bus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 0x0042), dir);
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        frame = static_cast<UpdaterApp*>(wxTheApp)->Frame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && frame->UpdateButton()->IsShownOnScreen(); }));
+    }
+    void TearDown() override
+    {
+        clock.Release();
+        if (!wxTopLevelWindows.IsEmpty() && frame) {
+            frame->Close(true);
+            PumpUntil([] { return wxTopLevelWindows.IsEmpty(); });
+        }
+    }
+
+    // Runs the events already waiting, so a change they would make has been made.
+    static bool PumpWaitingEvents()
+    {
+        bool ran = false;
+        wxTheApp->CallAfter([&] { ran = true; });
+        return PumpUntil([&] { return ran; });
+    }
+    // The window draws again: a paint reaches its panel after a refresh.
+    bool Repaints()
+    {
+        wxWindow* panel = frame->UpdateButton()->GetParent();
+        int paints = 0;
+        auto count = [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        };
+        panel->Bind(wxEVT_PAINT, count);
+        panel->Refresh();
+        const bool painted = PumpUntil([&] { return paints > 0; });
+        panel->Unbind(wxEVT_PAINT, count);
+        return painted;
+    }
+    size_t Loads() const { return CountCalls(drivers.Calls(), platform::SimDriverControl::Call::Load); }
+
+    ScratchDir scratch;
+    RecordingClock clock;
+    platform::ScopedClock useClock{clock};
+    platform::sim::SimFireWireDevices bus;
+    platform::ScopedFireWireDevices useBus{bus};
+    // The process's own: the process's downloader keeps the rights it was given there.
+    platform::SimDriverControl& drivers = dynamic_cast<platform::SimDriverControl&>(platform::GetDriverControl());
+    platform::SimRestart restart;
+    platform::ScopedRestart useRestart{restart};
+    std::shared_ptr<platform::sim::SimBootLoader> unit;
+    UpdaterFrame* frame = nullptr;  // not owned
+};
+
+TEST_F(UpdaterWindowWaits, WhileTheyRunTheButtonsAreOffTheStepIsNamedAndUpdateCancelledStaysUp)
+{
+    StartWithUnitAt(kImageVersion);
+    clock.HoldAt([](uint64_t) { return true; });
+    AlertAnswerer answerer([this](AlertPanel& panel) {
+        clock.HoldAt([](uint64_t) { return true; });
+        Click(wxWindow::FindWindowByLabel("Skip update", &panel));
+    });
+    Click(frame->UpdateButton());
+
+    // The drivers are being unloaded for the open.
+    ASSERT_TRUE(PumpUntil([&] { return clock.Held(); }, 3s)) << frame->StatusText() << " sleeps " << clock.SleepsMs().size();
+    EXPECT_FALSE(frame->UpdateButton()->IsEnabled());
+    EXPECT_FALSE(frame->QuitButton()->IsEnabled());
+    EXPECT_EQ(frame->StatusText(), "Opening device...");
+    EXPECT_TRUE(Repaints());
+    clock.Release();
+
+    // "Skip update": the panel has gone while the unit is closed and the drivers come back.
+    ASSERT_TRUE(PumpUntil([&] { return clock.Held(); }));
+    EXPECT_EQ(answerer.Messages(),
+              std::vector<std::string>{"Your firmware is already up to date - do you want to skip the update?"});
+    EXPECT_FALSE(frame->UpdateButton()->IsEnabled());
+    EXPECT_FALSE(frame->QuitButton()->IsEnabled());
+    EXPECT_EQ(frame->StatusText(), "Closing device...");
+    EXPECT_TRUE(Repaints());
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<AlertPanel*>(window) && window->IsShownOnScreen()) << "the panel is still up";
+    clock.Release();
+
+    ASSERT_TRUE(PumpUntil([&] { return frame->QuitButton()->IsEnabled(); }));
+    ASSERT_TRUE(PumpWaitingEvents());
+    EXPECT_EQ(frame->StatusText(), "Update cancelled");
+    EXPECT_TRUE(frame->IsShownOnScreen()) << "readable until the user quits";
+    EXPECT_FALSE(frame->UpdateButton()->IsEnabled());
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_EQ(Loads(), 3u);
+    EXPECT_EQ(clock.CreatorSleeps(), 0u) << "no wait ran on the main thread";
+    EXPECT_EQ(answerer.GaveUp(), 0);
+
+    Click(frame->QuitButton());
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+}
+
+TEST_F(UpdaterWindowWaits, ASignalDuringTheDownloadIsRefusedOnScreenAndOneAfterItEndsTheProgram)
+{
+    StartWithUnitAt(0x01040118);
+    // Held in the wait after the end request.
+    clock.HoldAt([](uint64_t ms) { return ms == 4000; });
+    AlertAnswerer answerer([](AlertPanel& panel) { Click(wxWindow::FindWindowByLabel("Restart later", &panel)); });
+    Click(frame->UpdateButton());
+    ASSERT_TRUE(PumpUntil([&] { return clock.Held() && frame->StatusText() == "Finishing firmware update..."; }));
+
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->NoticeText().empty(); }));
+    EXPECT_EQ(frame->NoticeText(), "The updater cannot quit while the firmware is being updated.");
+    ASSERT_EQ(raise(SIGINT), 0);
+    ASSERT_TRUE(PumpWaitingEvents());
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_EQ(frame->StatusText(), "Finishing firmware update...");
+    clock.Release();
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return frame->StatusText() == "Firmware update completed successfully!" && frame->QuitButton()->IsEnabled();
+    }));
+    EXPECT_EQ(frame->NoticeText(), "");
+    EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
+    EXPECT_EQ(answerer.GaveUp(), 0);
+
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_EQ(Loads(), 3u);
+}
+
+TEST_F(UpdaterWindowWaits, ASignalWhileTheVersionQuestionIsUpEndsItThenClosesTheUnitAndTheProgram)
+{
+    StartWithUnitAt(kImageVersion);
+    AlertAnswerer answerer([](AlertPanel&) { raise(SIGTERM); });
+    Click(frame->UpdateButton());
+
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    EXPECT_EQ(answerer.Messages().size(), 1u);
+    EXPECT_EQ(answerer.GaveUp(), 0) << "the signal, not the answerer, ended the panel";
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_EQ(Loads(), 3u);
+    EXPECT_TRUE(unit->FirmwareStore().empty());
 }
 
 struct PanelCase {
