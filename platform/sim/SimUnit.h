@@ -61,6 +61,9 @@ public:
         // Where the non-volatile state lives; empty: platform::StateDir() + "/sim/unit-<GUID>/".
         std::string stateDir;
         bool persistent = true;                            // false: nothing is read or written
+        // Whether Trace() keeps the transfers. Off, the unit keeps none: a program runs against it for
+        // hours, and only tests read the trace.
+        bool trace = false;
     };
 
     // The default unit: a Deck XL at 44.1 kHz.
@@ -143,8 +146,11 @@ public:
 
     void AddAddressSpace(std::shared_ptr<SimAddressSpace> space);
 
+    // Empty unless tracing is on (Config::trace or SetTracing); turning it off keeps what was recorded.
     std::vector<SimTransfer> Trace() const;
     void ClearTrace();
+    void SetTracing(bool on);
+    bool IsTracing() const;
 
 private:
     struct ScriptEntry {
