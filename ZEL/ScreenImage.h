@@ -1,0 +1,38 @@
+// What a window shows, in the screen's pixel format: one 32-bit word 0x00RRGGBB per pixel in host order,
+// rows top down. It follows the drawing surface area by area and tells which pixels really changed, so a
+// window that redraws its whole tree still repaints only what looks different.
+#pragma once
+
+#include "ZEL/Rect.h"
+
+#include <cstdint>
+#include <vector>
+
+class Bitmap;
+
+class ScreenImage {
+public:
+    // Black, `width` by `height`; 0 by 0 for a negative size.
+    void Resize(int32_t width, int32_t height);
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+    // Words from one row to the next.
+    int32_t GetStride() const { return mWidth; }
+    // Null while 0 by 0. Whoever shows the words directly must know they change in Update.
+    uint32_t* Data() { return mWords.empty() ? nullptr : mWords.data(); }
+    uint32_t GetWord(int32_t x, int32_t y) const;
+
+    // Brings `area`, clipped to this image and the surface, in step with the surface. Appends to `changed`
+    // one rectangle per run of changed rows, as wide as the changes in those rows; untouched when nothing
+    // changed.
+    void Update(const Bitmap& surface, const Rect& area, std::vector<Rect>* changed);
+
+    // `count` surface pixels (bytes A, R, G, B) to screen words; the alpha byte is dropped.
+    static void ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count);
+
+private:
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    std::vector<uint32_t> mWords;
+    std::vector<uint32_t> mRow;   // one converted row, compared before it is stored
+};
