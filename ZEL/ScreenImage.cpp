@@ -4,21 +4,61 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kColourBits = 0x00FFFFFF;
+// The row loops run once per pixel of every redraw; on x86-64 they also come built for AVX2, picked when
+// the program loads, where the same loop runs about twice as fast.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANE_ROW_LOOP
+#endif
+
+// One pixel, bytes A, R, G, B in memory, to 0x00RRGGBB. Shifts and masks of a whole word, which vector code
+// does in a few instructions on any x86-64, where a byte swap would not.
+inline uint32_t ScreenWord(const uint8_t* pixel)
+{
+    uint32_t word;
+    std::memcpy(&word, pixel, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        return (word >> 24) | ((word >> 8) & 0x0000FF00u) | ((word << 8) & 0x00FF0000u);
+    else
+        return word & 0x00FFFFFFu;
+}
+
+// Converts `count` pixels into `words`; true when any of them differs from `shown`. No early exit, so the
+// loop stays vector code.
+CORVANE_ROW_LOOP bool ConvertAndCompare(const uint8_t* argb, uint32_t* words, const uint32_t* shown, int32_t count)
+{
+    uint32_t differences = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t word = ScreenWord(argb + static_cast<size_t>(x) * kBytesPerPixel);
+        words[x] = word;
+        differences |= word ^ shown[x];
+    }
+    return differences != 0;
+}
 
 } // namespace
 
+void ScreenImage::FreeWords::operator()(uint32_t* words) const
+{
+    std::free(words);
+}
+
 void ScreenImage::Resize(int32_t width, int32_t height)
 {
+    mWords.reset();
     mWidth = std::max(width, 0);
     mHeight = std::max(height, 0);
-    if (mWidth == 0 || mHeight == 0)
+    if (mWidth > 0 && mHeight > 0)
+        mWords.reset(static_cast<uint32_t*>(
+            std::calloc(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), sizeof(uint32_t))));
+    if (!mWords)
         mWidth = mHeight = 0;
-    mWords.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0);
     mRow.assign(static_cast<size_t>(mWidth), 0);
 }
 
@@ -29,17 +69,10 @@ uint32_t ScreenImage::GetWord(int32_t x, int32_t y) const
     return mWords[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
 }
 
-void ScreenImage::ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count)
+CORVANE_ROW_LOOP void ScreenImage::ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count)
 {
-    // Whole words and a plain loop, which the compiler turns into vector code: the pixels arrive A, R, G, B
-    // in memory, that is 0xAARRGGBB read big-endian.
-    for (int32_t x = 0; x < count; ++x) {
-        uint32_t word;
-        std::memcpy(&word, argb + static_cast<size_t>(x) * 4, sizeof word);
-        if constexpr (std::endian::native == std::endian::little)
-            word = __builtin_bswap32(word);
-        words[x] = word & kColourBits;
-    }
+    for (int32_t x = 0; x < count; ++x)
+        words[x] = ScreenWord(argb + static_cast<size_t>(x) * kBytesPerPixel);
 }
 
 void ScreenImage::Update(const Bitmap& surface, const Rect& area, std::vector<Rect>* changed)
@@ -59,10 +92,9 @@ void ScreenImage::Update(const Bitmap& surface, const Rect& area, std::vector<Re
     bool inRun = false;
     Rect run;
     for (int32_t y = top; y < bottom; ++y) {
-        ConvertRow(bits + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(left) * kBytesPerPixel, fresh,
-                   count);
-        uint32_t* shown = mWords.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth) + left;
-        if (std::memcmp(fresh, shown, static_cast<size_t>(count) * sizeof(uint32_t)) == 0) {
+        const uint8_t* pixels = bits + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(left) * kBytesPerPixel;
+        uint32_t* shown = mWords.get() + static_cast<size_t>(y) * static_cast<size_t>(mWidth) + left;
+        if (!ConvertAndCompare(pixels, fresh, shown, count)) {
             if (inRun && changed)
                 changed->push_back(run);
             inRun = false;

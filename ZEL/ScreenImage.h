@@ -6,6 +6,7 @@
 #include "ZEL/Rect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Bitmap;
@@ -19,7 +20,7 @@ public:
     // Words from one row to the next.
     int32_t GetStride() const { return mWidth; }
     // Null while 0 by 0. Whoever shows the words directly must know they change in Update.
-    uint32_t* Data() { return mWords.empty() ? nullptr : mWords.data(); }
+    uint32_t* Data() { return mWords.get(); }
     uint32_t GetWord(int32_t x, int32_t y) const;
 
     // Brings `area`, clipped to this image and the surface, in step with the surface. Appends to `changed`
@@ -31,8 +32,14 @@ public:
     static void ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count);
 
 private:
+    struct FreeWords {
+        void operator()(uint32_t* words) const;
+    };
+
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    std::vector<uint32_t> mWords;
+    // From calloc: its zero pages take no memory until written, so the image of a window that is never
+    // shown costs nothing.
+    std::unique_ptr<uint32_t[], FreeWords> mWords;
     std::vector<uint32_t> mRow;   // one converted row, compared before it is stored
 };

@@ -30,14 +30,8 @@ const LayoutMaker kLayouts[] = {
 
 // A layout on a memory window of its size, painted the way the window's idle handler paints it.
 struct ShownLayout {
-    ShownLayout(const LayoutMaker& make, Plugin* plugin) : gui(make(plugin))
+    ShownLayout(const LayoutMaker& make, Plugin* plugin) : gui(make(plugin)), window(ShowOnMemoryWindow(*gui))
     {
-        int width = 0;
-        int height = 0;
-        gui->GetSize(&width, &height);
-        window = std::make_unique<MemoryWindow>(width, height);
-        gui->OpenPort(window.get(), window.get(), window.get());
-        gui->Paint();
         window->TakeChangedArea();
     }
     ~ShownLayout() { gui->ClosePort(); }
