@@ -65,6 +65,11 @@ const LayoutRecord kTable[] = {
     {1, 40, 60, 30, 50, "SolidView", 0, 0, "E01010", Links()},
 };
 const wxRect kSquare(40, 30, 20, 20);
+// A smaller layout in another colour.
+constexpr uint32_t kGreen = 0x30A050;
+const LayoutRecord kSmallTable[] = {
+    {0, 0, 120, 0, 60, "SolidView", -1, 0, "30A050", Links()},
+};
 
 class WindowPaintTest : public ::testing::Test {
 protected:
@@ -149,6 +154,18 @@ TEST_F(WindowPaintTest, AWindowPaintedWholeIsDrawnAnew)
     EXPECT_EQ(Root().mDraws, draws + 1);
     EXPECT_EQ(OnScreen(199, 99), kBackground);
     EXPECT_EQ(OnScreen(40, 30), kRed);
+}
+
+TEST_F(WindowPaintTest, AnotherLayoutIsDrawnWholeAtItsOwnSize)
+{
+    PluginGUI small(&mPlugin, kSmallTable, 1);
+    mFrame->SetPluginGUI(&small);
+    EXPECT_EQ(mFrame->GetClientSize(), wxSize(120, 60));
+    EXPECT_TRUE(PumpUntil([&] { return OnScreen(119, 59) == kGreen; })) << std::hex << OnScreen(119, 59);
+    EXPECT_EQ(OnScreen(50, 40), kGreen) << "nothing of the first layout is left";
+    mFrame->SetPluginGUI(mGUI.get());
+    EXPECT_TRUE(PumpUntil([&] { return OnScreen(50, 40) == kRed; }));
+    EXPECT_EQ(OnScreen(199, 99), kBackground);
 }
 
 } // namespace
