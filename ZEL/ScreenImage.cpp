@@ -9,7 +9,7 @@
 
 namespace {
 
-// The row loops run once per pixel of every redraw; on x86-64 they also come built for AVX2, picked when
+// The row loop runs once per pixel of every redraw; on x86-64 it also comes built for AVX2, picked when
 // the program loads, where the same loop runs about twice as fast.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CORVANE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
@@ -67,12 +67,6 @@ uint32_t ScreenImage::GetWord(int32_t x, int32_t y) const
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return 0;
     return mWords[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-}
-
-CORVANE_ROW_LOOP void ScreenImage::ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count)
-{
-    for (int32_t x = 0; x < count; ++x)
-        words[x] = ScreenWord(argb + static_cast<size_t>(x) * kBytesPerPixel);
 }
 
 void ScreenImage::Update(const Bitmap& surface, const Rect& area, std::vector<Rect>* changed)

@@ -23,13 +23,11 @@ public:
     uint32_t* Data() { return mWords.get(); }
     uint32_t GetWord(int32_t x, int32_t y) const;
 
-    // Brings `area`, clipped to this image and the surface, in step with the surface. Appends to `changed`
+    // Brings `area`, clipped to this image and the surface, in step with the surface: each pixel, bytes A, R,
+    // G, B in memory, becomes its colour word, the alpha dropped. Appends to `changed`
     // one rectangle per run of changed rows, as wide as the changes in those rows; untouched when nothing
     // changed.
     void Update(const Bitmap& surface, const Rect& area, std::vector<Rect>* changed);
-
-    // `count` surface pixels (bytes A, R, G, B) to screen words; the alpha byte is dropped.
-    static void ConvertRow(const uint8_t* argb, uint32_t* words, int32_t count);
 
 private:
     struct FreeWords {

@@ -24,7 +24,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 class WxWindowPort : public PortWindow, public InputSource, public Clipboard {
 public:
-    // What the paint handler did so far.
+    // What the port has done so far, for tests and benchmarks.
     struct PaintStats {
         uint64_t changes = 0;       // areas of the surface drawn (SurfaceChanged)
         uint64_t refreshes = 0;     // rectangles this port refreshed because they look different

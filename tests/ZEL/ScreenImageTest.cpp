@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -28,21 +30,22 @@ TEST(ScreenImageConvert, EachPixelBecomesItsColourWordWithoutAlpha)
     } cases[] = {
         {{0x00, 0x12, 0x34, 0x56}, 0x00123456u},
         {{0xFF, 0xFF, 0x00, 0x80}, 0x00FF0080u},
-        {{0x7F, 0x00, 0x00, 0x00}, 0x00000000u},
-        {{0x00, 0x00, 0x00, 0x01}, 0x00000001u},
+        {{0x7F, 0x00, 0x00, 0x01}, 0x00000001u},
+        {{0x00, 0x00, 0x01, 0x00}, 0x00000100u},
         {{0x00, 0x80, 0x00, 0x00}, 0x00800000u},
     };
-    // Converted in one row, long enough for the vector code and its tail.
-    std::vector<uint8_t> row;
-    std::vector<uint32_t> expected;
-    for (int repeat = 0; repeat < 7; ++repeat)
-        for (const auto& c : cases) {
-            row.insert(row.end(), c.bytes, c.bytes + 4);
-            expected.push_back(c.word);
-        }
-    std::vector<uint32_t> words(expected.size(), 0xDEADBEEF);
-    ScreenImage::ConvertRow(row.data(), words.data(), static_cast<int32_t>(words.size()));
-    EXPECT_EQ(words, expected);
+    // One row long enough for the vector code and its tail, written byte by byte.
+    constexpr int32_t kRepeats = 7;
+    constexpr int32_t kWidth = kRepeats * static_cast<int32_t>(std::size(cases));
+    Bitmap surface(kWidth, 1);
+    uint8_t* bytes = surface.GetBits();
+    for (int32_t x = 0; x < kWidth; ++x)
+        std::memcpy(bytes + 4 * x, cases[static_cast<size_t>(x) % std::size(cases)].bytes, 4);
+    ScreenImage image;
+    image.Resize(kWidth, 1);
+    image.Update(surface, {0, kWidth, 0, 1}, nullptr);
+    for (int32_t x = 0; x < kWidth; ++x)
+        EXPECT_EQ(image.GetWord(x, 0), cases[static_cast<size_t>(x) % std::size(cases)].word) << "pixel " << x;
 }
 
 class ScreenImageTest : public ::testing::Test {
