@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
