@@ -1,5 +1,7 @@
 #include "ZEL/MemoryWindow.h"
 
+#include "ZEL/PluginGUI.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,4 +67,15 @@ int32_t MemoryWindow::Get(void* buffer, uint32_t flavour)
     if (!found->second.empty())
         std::memcpy(buffer, found->second.data(), found->second.size());
     return kClipboardOK;
+}
+
+std::unique_ptr<MemoryWindow> ShowOnMemoryWindow(PluginGUI& gui)
+{
+    int width = 0;
+    int height = 0;
+    gui.GetSize(&width, &height);
+    auto window = std::make_unique<MemoryWindow>(width, height);
+    gui.OpenPort(window.get(), window.get(), window.get());
+    gui.Paint();
+    return window;
 }

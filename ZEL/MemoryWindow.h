@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
+
+class PluginGUI;
 
 class MemoryWindow : public PortWindow, public InputSource, public Clipboard {
 public:
@@ -50,3 +53,7 @@ private:
     Rect mChangedArea;
     std::map<uint32_t, std::vector<uint8_t>> mClipboard;
 };
+
+// A memory window of the layout's size with the layout's own port opened on it, painted once. The layout
+// closes its port before the window goes.
+std::unique_ptr<MemoryWindow> ShowOnMemoryWindow(PluginGUI& gui);

@@ -29,6 +29,7 @@ public:
         DebugLog::SetMode(DebugLog::kOff);
         SimUnit::Config config;
         config.persistent = false;
+        config.trace = true;   // the transfers are counted
         mUnit = mBus.Plug(config);
         AVCIO* device = new AVCIO(mUnit->NodeId());
         mAVC.Open(device);

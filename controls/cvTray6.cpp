@@ -16,10 +16,17 @@ void cvTray6::Init(const char* const* /*argv*/, int /*argc*/)
 
 void cvTray6::ParameterChanged(int link)
 {
-    if (link == 0 && mOwner) {
-        const int32_t code = cvSkin::Trunc(mOwner->GetValueReal(GetId(), 0));
-        mSelectedChild = code == std::numeric_limits<int32_t>::min() ? code : code - 1;
+    if (link != 0 || !mOwner) {
+        Invalidate();
+        return;
     }
+    const int32_t code = cvSkin::Trunc(mOwner->GetValueReal(GetId(), 0));
+    const int32_t selected = code == std::numeric_limits<int32_t>::min() ? code : code - 1;
+    // The heartbeat reports the sync source every few passes; the same LED on top is the same picture, and
+    // marking the tray would repaint an idle panel each time.
+    if (selected == mSelectedChild)
+        return;
+    mSelectedChild = selected;
     Invalidate();
 }
 

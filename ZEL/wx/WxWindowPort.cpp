@@ -1,14 +1,15 @@
 #include "ZEL/wx/WxWindowPort.h"
 
-#include <wx/bitmap.h>
+#include <cairo.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
-#include <wx/image.h>
+#include <wx/graphics.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,28 +43,102 @@ bool ReadFlavour(uint32_t flavour, std::vector<uint8_t>* bytes)
     return found;
 }
 
+// The frame handles these; on the canvas they would be lost.
+const wxEventTypeTag<wxMouseEvent> kForwardedMouseEvents[] = {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
+                                                              wxEVT_MOTION};
+
+wxRect ToWx(const Rect& r)
+{
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
 } // namespace
 
-WxWindowPort::WxWindowPort(wxWindow* window) : mWindow(window)
+WxWindowPort::WxWindowPort(wxWindow* frame) : mFrame(frame)
 {
-    mWindow->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    mWindow->Bind(wxEVT_PAINT, &WxWindowPort::OnPaint, this);
-    mWindow->Bind(wxEVT_SIZE, &WxWindowPort::OnSize, this);
+    // A frame's only child fills its client area, whatever size the frame takes.
+    mCanvas = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    mCanvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    mCanvas->Bind(wxEVT_PAINT, &WxWindowPort::OnPaint, this);
+    mCanvas->Bind(wxEVT_SIZE, &WxWindowPort::OnSize, this);
+    for (const auto& type : kForwardedMouseEvents)
+        mCanvas->Bind(type, &WxWindowPort::OnMouse, this);
     FitSurface();
 }
 
 WxWindowPort::~WxWindowPort()
 {
-    mWindow->Unbind(wxEVT_PAINT, &WxWindowPort::OnPaint, this);
-    mWindow->Unbind(wxEVT_SIZE, &WxWindowPort::OnSize, this);
+    mCanvas->Unbind(wxEVT_PAINT, &WxWindowPort::OnPaint, this);
+    mCanvas->Unbind(wxEVT_SIZE, &WxWindowPort::OnSize, this);
+    for (const auto& type : kForwardedMouseEvents)
+        mCanvas->Unbind(type, &WxWindowPort::OnMouse, this);
+    if (mScreenSurface)
+        cairo_surface_destroy(mScreenSurface);
+}
+
+void WxWindowPort::RepaintAll()
+{
+    // Whatever this port asked for before is covered, and the hook runs even where it asked.
+    mRepaintAll = true;
+    mRequested.Clear();
+    mCanvas->Refresh(false);
 }
 
 void WxWindowPort::SurfaceChanged(const Rect& area)
 {
-    // A refresh asked for inside the paint handler would start the next paint, and so on for ever.
-    if (mPainting)
+    ++mStats.changes;
+    // Only a union here: a redrawn tree reports every view, and most of them look as before.
+    if (!mHasPending) {
+        mPending = area;
+        mHasPending = true;
+    } else {
+        mPending.left = std::min(mPending.left, area.left);
+        mPending.right = std::max(mPending.right, area.right);
+        mPending.top = std::min(mPending.top, area.top);
+        mPending.bottom = std::max(mPending.bottom, area.bottom);
+    }
+    // The paint handler catches up itself; a refresh asked for inside it would start the next paint.
+    if (!mPainting)
+        ScheduleFlush();
+}
+
+void WxWindowPort::CatchUp()
+{
+    if (!mHasPending)
         return;
-    mWindow->RefreshRect(wxRect(area.left, area.top, area.right - area.left, area.bottom - area.top), false);
+    mHasPending = false;
+    mChanged.clear();
+    // Cairo keeps copies of an image it has shown; they must go before the words change under it.
+    if (mScreenSurface)
+        cairo_surface_flush(mScreenSurface);
+    mScreen.Update(*mSurface, mPending, &mChanged);
+    if (mScreenSurface && !mChanged.empty())
+        cairo_surface_mark_dirty(mScreenSurface);
+    for (const Rect& area : mChanged)
+        mOwed.Union(ToWx(area));
+}
+
+void WxWindowPort::Flush()
+{
+    CatchUp();
+    for (wxRegionIterator area(mOwed); area; ++area) {
+        mRequested.Union(area.GetRect());
+        mCanvas->RefreshRect(area.GetRect(), false);
+        ++mStats.refreshes;
+    }
+    mOwed.Clear();
+}
+
+void WxWindowPort::ScheduleFlush()
+{
+    if (mFlushScheduled)
+        return;
+    mFlushScheduled = true;
+    // After the drawing that is under way: pending calls die with the canvas, which outlives this port.
+    mCanvas->CallAfter([this] {
+        mFlushScheduled = false;
+        Flush();
+    });
 }
 
 bool WxWindowPort::IsOptionDown()
@@ -90,7 +165,7 @@ bool WxWindowPort::IsMouseButtonDown()
 
 void WxWindowPort::GetMousePos(int32_t* x, int32_t* y)
 {
-    const wxPoint client = mWindow->ScreenToClient(wxGetMouseState().GetPosition());
+    const wxPoint client = mCanvas->ScreenToClient(wxGetMouseState().GetPosition());
     *x = client.x;
     *y = client.y;
 }
@@ -126,40 +201,60 @@ int32_t WxWindowPort::Get(void* buffer, uint32_t flavour)
 
 void WxWindowPort::OnPaint(wxPaintEvent& /*event*/)
 {
-    wxPaintDC dc(mWindow);
-    mPainting = true;
-    if (mPaintHook)
+    const auto start = std::chrono::steady_clock::now();
+    wxPaintDC dc(mCanvas);
+    const wxRegion update = mCanvas->GetUpdateRegion();
+    // What this port refreshed only needs its pixels; anything else was exposed and is drawn anew.
+    wxRegion exposed = update;
+    exposed.Subtract(mRequested);
+    mRequested.Subtract(update);
+    if ((mRepaintAll || !exposed.IsEmpty()) && mPaintHook) {
+        mPainting = true;
         mPaintHook();
-    mPainting = false;
-    if (!mSurface || !mSurface->IsValid())
-        return;
-    wxRect box = mWindow->GetUpdateRegion().GetBox();
-    box.Intersect(wxRect(0, 0, mSurface->GetWidth(), mSurface->GetHeight()));
-    if (box.IsEmpty())
-        return;
-    wxImage image(box.width, box.height, false);
-    unsigned char* rgb = image.GetData();
-    for (int y = 0; y < box.height; ++y) {
-        for (int x = 0; x < box.width; ++x, rgb += 3) {
-            const uint32_t pixel = mSurface->GetPixel(box.x + x, box.y + y);
-            rgb[0] = uint8_t(pixel >> 16);
-            rgb[1] = uint8_t(pixel >> 8);
-            rgb[2] = uint8_t(pixel);
-        }
+        mPainting = false;
+        ++mStats.exposes;
     }
-    dc.DrawBitmap(wxBitmap(image), box.x, box.y, false);
+    mRepaintAll = false;
+    CatchUp();
+    mOwed.Subtract(update);
+    if (!mOwed.IsEmpty())
+        ScheduleFlush();
+
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    auto* cairo = context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    if (cairo && mScreenSurface) {
+        // The toolkit has clipped the context to the update region.
+        cairo_save(cairo);
+        cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cairo, mScreenSurface, 0, 0);
+        cairo_paint(cairo);
+        cairo_restore(cairo);
+    }
+    ++mStats.paints;
+    mStats.nanoseconds += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void WxWindowPort::OnSize(wxSizeEvent& event)
 {
     FitSurface();
-    mWindow->Refresh(false);
+    RepaintAll();
     event.Skip();
+}
+
+void WxWindowPort::OnMouse(wxMouseEvent& event)
+{
+    // The canvas sits at the frame's client origin, so the positions hold for the frame as well.
+    wxMouseEvent forwarded(event);
+    forwarded.SetEventObject(mFrame);
+    forwarded.SetId(mFrame->GetId());
+    if (!mFrame->GetEventHandler()->ProcessEvent(forwarded))
+        event.Skip();
 }
 
 void WxWindowPort::FitSurface()
 {
-    const wxSize size = mWindow->GetClientSize();
+    const wxSize size = mCanvas->GetClientSize();
     if (mSurface && mSurface->GetWidth() == size.x && mSurface->GetHeight() == size.y)
         return;
     auto surface = std::make_unique<Bitmap>(size.x, size.y);
@@ -168,4 +263,21 @@ void WxWindowPort::FitSurface()
     if (mSurface)
         mSurface->CopyTo(surface.get(), 0, 0, nullptr);
     mSurface = std::move(surface);
+
+    if (mScreenSurface)
+        cairo_surface_destroy(mScreenSurface);
+    mScreenSurface = nullptr;
+    mScreen.Resize(mSurface->GetWidth(), mSurface->GetHeight());
+    if (uint32_t* words = mScreen.Data()) {
+        const int stride = mScreen.GetStride() * static_cast<int>(sizeof(uint32_t));
+        // The screen image's rows are whole words, which is the stride this format asks for.
+        if (stride == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, mScreen.GetWidth()))
+            mScreenSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words),
+                                                                 CAIRO_FORMAT_RGB24, mScreen.GetWidth(),
+                                                                 mScreen.GetHeight(), stride);
+    }
+    mOwed.Clear();
+    // Caught up by the paint that the resize brings.
+    mPending = {0, mSurface->GetWidth(), 0, mSurface->GetHeight()};
+    mHasPending = true;
 }

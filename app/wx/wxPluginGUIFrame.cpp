@@ -5,8 +5,9 @@
 
 #include <wx/tooltip.h>
 
-// Paint is not in the table: the window port takes the paint event, shows its surface and calls the
-// paint hook first.
+// Paint is not in the table: the window port shows the surface in a child window that fills the frame,
+// takes its paint events and calls the paint hook for what was exposed; it hands the child's mouse events
+// to this table.
 wxBEGIN_EVENT_TABLE(wxPluginGUIFrame, wxFrame)
     EVT_IDLE(wxPluginGUIFrame::OnIdle)
     EVT_LEFT_DOWN(wxPluginGUIFrame::OnMouseButton)
@@ -67,7 +68,7 @@ void wxPluginGUIFrame::InitPluginGUI()
     mPluginGUI->SetMouseoverFunctor(this, &wxPluginGUIFrame::OnMouseover);
     wxToolTip::Enable(true);
     // The surface still shows whatever was attached before; the next paint draws this layout whole.
-    Refresh(false);
+    mWindowPort.RepaintAll();
 }
 
 void wxPluginGUIFrame::OnMouseover(View* view, iGUI* /*port*/)

@@ -32,6 +32,8 @@ public:
 
     // The port lent to the layouts shown here.
     GUI& Port() { return mWindowPort.Port(); }
+    // The window behind the port: the child that shows the layout, and what its paint handler did.
+    WxWindowPort& GetWindowPort() { return mWindowPort; }
 
     static constexpr int kTimerId = 1;
     static constexpr int kTimerMs = 100;

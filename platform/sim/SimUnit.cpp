@@ -258,7 +258,8 @@ IOReturn SimUnit::Begin(TransferKind kind, uint16_t addressHi, uint32_t addressL
 
 void SimUnit::Record(SimTransfer transfer)
 {
-    mTrace.push_back(std::move(transfer));
+    if (mConfig.trace)
+        mTrace.push_back(std::move(transfer));
 }
 
 void SimUnit::Finish(Effect effect)
@@ -764,6 +765,18 @@ void SimUnit::ClearTrace()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     mTrace.clear();
+}
+
+void SimUnit::SetTracing(bool on)
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mConfig.trace = on;
+}
+
+bool SimUnit::IsTracing() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mConfig.trace;
 }
 
 } // namespace platform::sim

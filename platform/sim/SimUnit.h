@@ -62,6 +62,9 @@ public:
         // there is no state folder.
         std::string stateDir;
         bool persistent = true;                            // false: nothing is read or written
+        // Whether Trace() keeps the transfers. Off, the unit keeps none: a program runs against it for
+        // hours, and only tests read the trace.
+        bool trace = false;
     };
 
     // The default unit: a Deck XL at 44.1 kHz.
@@ -144,8 +147,11 @@ public:
 
     void AddAddressSpace(std::shared_ptr<SimAddressSpace> space);
 
+    // Empty unless tracing is on (Config::trace or SetTracing); turning it off keeps what was recorded.
     std::vector<SimTransfer> Trace() const;
     void ClearTrace();
+    void SetTracing(bool on);
+    bool IsTracing() const;
 
 private:
     struct ScriptEntry {

@@ -74,6 +74,32 @@ TEST_F(cvTrayTest, Tray6SelectionComesFromTheTruncatedRealValue)
     EXPECT_EQ(cvtest::PaintLog().size(), 5u);
 }
 
+TEST_F(cvTrayTest, Tray6IsMarkedOnlyWhenAnotherChildComesOnTop)
+{
+    Panel panel(100, 20, Tray6(), kCode, 1);
+    panel.mPlugin.SetParameter(0, 2.0f / 8.0f);
+    panel.Open();
+    panel.Paint();
+    auto* tray = panel.As<cvTray6>(1);
+    const struct {
+        float real;
+        bool dirty;
+    } reports[] = {
+        {2.0f, false},   // the same code again, as the heartbeat's refresh reports it
+        {2.7f, false},   // another value that names the same child
+        {3.0f, true},
+        {3.0f, false},
+        {0.0f, true},    // no child on top
+        {0.5f, false},   // still none
+    };
+    for (const auto& report : reports) {
+        panel.mPlugin.SetParameter(0, report.real / 8.0f);
+        panel.mGUI->ParameterChanged(0);
+        EXPECT_EQ(tray->IsDirty(), report.dirty) << "real value " << report.real;
+        panel.Paint();
+    }
+}
+
 TEST_F(cvTrayTest, Tray6LeavesPressesToItsChildren)
 {
     Panel panel(100, 20, Tray6(), kCode, 1);

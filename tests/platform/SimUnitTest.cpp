@@ -38,6 +38,7 @@ protected:
     {
         SimUnit::Config config;
         config.stateDir = (mDir / "unit").string();
+        config.trace = true;
         return config;
     }
     uint32_t Read(uint32_t coeff)
@@ -454,6 +455,27 @@ TEST_F(SimUnitTest, TraceRecordsEveryTransfer)
     EXPECT_EQ(trace[3].data, std::vector<uint8_t>(pair, pair + 8));
     mUnit->ClearTrace();
     EXPECT_TRUE(mUnit->Trace().empty());
+}
+
+TEST_F(SimUnitTest, TraceIsKeptOnlyWhileTracingIsOn)
+{
+    // A unit as the programs' world makes it: it answers for hours and must not keep every transfer.
+    SimUnit::Config config;
+    config.persistent = false;
+    SimUnit unit(config);
+    EXPECT_FALSE(unit.IsTracing());
+    uint32_t value = 0;
+    for (int i = 0; i < 1000; ++i)
+        unit.ReadQuadlet(kHi, Lo(86), &value);
+    EXPECT_TRUE(unit.Trace().empty());
+
+    unit.SetTracing(true);
+    unit.ReadQuadlet(kHi, Lo(87), &value);
+    unit.SetTracing(false);
+    unit.ReadQuadlet(kHi, Lo(88), &value);
+    const std::vector<SimTransfer> trace = unit.Trace();
+    ASSERT_EQ(trace.size(), 1u) << "only the transfer made while tracing";
+    EXPECT_EQ(trace[0].addressLo, Lo(87));
 }
 
 class Mailbox : public platform::sim::SimAddressSpace {

@@ -17,6 +17,7 @@ protected:
         config.nodeId = kNode;
         config.persistent = false;
         config.firmwareVersion = 0x01020304;
+        config.trace = true;
         mUnit = mBus.Plug(config);
     }
 

@@ -26,6 +26,7 @@ public:
         config.persistent = false;
         config.nodeId = nodeId;
         config.serial = static_cast<uint16_t>(nodeId);
+        config.trace = true;
         mUnit = bus.Plug(config);
         AVCIO* device = new AVCIO(nodeId);
         mAVC.Open(device);

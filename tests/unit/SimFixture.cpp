@@ -48,6 +48,8 @@ void PrintTo(const CoeffAccess& access, std::ostream* os)
 SimFixture::SimFixture(const SimScenario& scenario)
     : mWorld(scenario, mBus, false)
 {
+    for (size_t i = 0; i < mWorld.UnitCount(); ++i)
+        Unit(i).SetTracing(true);
     mPreviousLogMode = DebugLog::GetMode();
     mPreviousLogPath = DebugLog::LogFilePath();
     mLogPath = ::testing::TempDir() + "corvane-sim-log-" + std::to_string(::getpid()) + "-" +

@@ -290,6 +290,33 @@ TEST_F(ControlPanelWindowTest, WithoutAUnitTheConnectionLostWindowComesUpCentred
     EXPECT_TRUE(lost->IsShown());
 }
 
+TEST_F(ControlPanelWindowTest, AnIdlePanelDrawsAndPaintsNothingAcrossAHundredHeartbeats)
+{
+    Start(OneUnit());
+    AppController& controller = *App().GetController();
+    // Two refreshes show what the unit reports: the source and status, then the lock read for that source.
+    const uint32_t settled = controller.GetIdleCount() + 16;
+    ASSERT_TRUE(PumpUntil([&] { return controller.GetIdleCount() >= settled; }));
+    // One whole paint takes whatever was still to be shown.
+    WxWindowPort& port = Main().GetWindowPort();
+    const uint64_t exposes = port.GetPaintStats().exposes;
+    port.RepaintAll();
+    ASSERT_TRUE(PumpUntil([&] { return port.GetPaintStats().exposes > exposes; }));
+
+    const WxWindowPort::PaintStats before = port.GetPaintStats();
+    const uint32_t last = controller.GetIdleCount() + 100;
+    int dirtyPasses = 0;
+    while (controller.GetIdleCount() < last) {
+        gui_test::PumpOnce();
+        dirtyPasses += App().GetNormalGUI()->IsDirty();
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(dirtyPasses, 0);
+    EXPECT_EQ(port.GetPaintStats().changes, before.changes) << "the tree was drawn";
+    EXPECT_EQ(port.GetPaintStats().refreshes, before.refreshes);
+    EXPECT_EQ(port.GetPaintStats().paints, before.paints);
+}
+
 // A second copy of the test program holding the lock stands for a control panel already running.
 class OtherCopy {
 public:

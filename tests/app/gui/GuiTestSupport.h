@@ -4,6 +4,7 @@
 
 #include <wx/modalhook.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ CorvaneControlApp& App();
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000);
 // Dispatches what is pending and runs one idle pass.
 void PumpOnce();
+// The screen's pixel as 0xRRGGBB, as the X server holds it (the toolkit's screen copy can lag behind);
+// 0xFFFFFFFF when it cannot be read.
+uint32_t ScreenPixel(int x, int y);
 
 // Answers every modal dialog with `answer` and records its title and message, for as long as it lives.
 class DialogRecorder : public wxModalDialogHook {

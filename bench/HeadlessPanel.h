@@ -1,0 +1,124 @@
+// The control panel without windows, for the benchmarks: the built-in simulated unit in virtual time, the
+// controller, and the layouts, of which the full panel and the connection-lost picture are shown on memory
+// windows and painted the way a window's idle handler paints them.
+#pragma once
+
+#include "ZEL/MemoryWindow.h"
+#include "ZEL/ResourceFile.h"
+#include "app/AppController.h"
+#include "app/AppUI.h"
+#include "controls/CorvaneGUI.h"
+#include "controls/cvRegistry.h"
+#include "model/CorvanePlugin.h"
+#include "platform/sim/SimScenario.h"
+#include "tests/unit/SimFixture.h"
+#include "unit/DebugLog.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A layout on a memory window of its own size.
+struct ShownLayout {
+    explicit ShownLayout(PluginGUI* layout) : gui(layout), window(ShowOnMemoryWindow(*layout)) {}
+    ~ShownLayout() { gui->ClosePort(); }
+    ShownLayout(const ShownLayout&) = delete;
+    ShownLayout& operator=(const ShownLayout&) = delete;
+
+    PluginGUI* gui;   // not owned
+    std::unique_ptr<MemoryWindow> window;
+};
+
+class HeadlessPanel final : public AppUI {
+public:
+    // `tracing`: whether the unit keeps its trace, as it did for every run before it was made a test's choice.
+    explicit HeadlessPanel(bool tracing)
+    {
+        DebugLog::SetMode(DebugLog::kOff);
+#ifdef CORVANE_SKIN_ARCHIVE
+        g_Resources.Load(CORVANE_SKIN_ARCHIVE);
+#endif
+        RegisterCorvaneControls();
+        for (size_t i = 0; i < mSim.World().UnitCount(); ++i)
+            mSim.Unit(i).SetTracing(tracing);
+        mController = std::make_unique<AppController>(*this);
+        mController->CreateModel();
+        CorvanePlugin* plugin = mController->GetPlugin();
+        mAC3 = std::make_unique<CorvaneAC3GUI>(plugin);
+        mShrink = std::make_unique<CorvaneShrinkGUI>(plugin);
+        mNormal = std::make_unique<CorvaneNormalGUI>(plugin);
+        mLost = std::make_unique<ConnectionLostGUI>(plugin);
+        mController->CreateFacade(mNormal.get());
+        mShown.push_back(std::make_unique<ShownLayout>(mNormal.get()));
+        mShown.push_back(std::make_unique<ShownLayout>(mLost.get()));
+        mController->ShowFirstState();
+    }
+    ~HeadlessPanel() override
+    {
+        mShown.clear();
+        mNormal.reset();
+        mShrink.reset();
+        mAC3.reset();
+        mLost.reset();
+        mController.reset();
+        g_Resources.LoadFromMemory(nullptr, 0);
+    }
+    HeadlessPanel(const HeadlessPanel&) = delete;
+    HeadlessPanel& operator=(const HeadlessPanel&) = delete;
+
+    // `us` of virtual time, what the main thread was handed meanwhile, then one heartbeat pass, which
+    // ends in the layouts' idle handling.
+    void Pass(uint64_t us)
+    {
+        mSim.Advance(us);
+        mController->ProcessIdle();
+    }
+    // Layout paints so far.
+    uint64_t Paints() const { return mPaints; }
+    CorvaneNormalGUI& Normal() { return *mNormal; }
+    MemoryWindow& NormalWindow() { return *mShown[0]->window; }
+
+    // AppUI: nothing is asked of a user, and there are no windows to move.
+    bool ShowMessage(AppFrame, MessageForm, const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> ChooseFile(AppFrame, const FileDialogSpec&) override { return std::nullopt; }
+    std::string RunNameDialog(AppFrame, const std::string& name) override { return name; }
+    void SelectGUI(AppFrame, bool) override {}
+    void AttachGUI(AppFrame) override {}
+    void DetachGUI(AppFrame) override {}
+    void UpdateHardwareMenu(AppFrame) override {}
+    void UpdateADATParameters(AppFrame) override {}
+    void UpdateUnitName(AppFrame) override {}
+    void SetUnitName(AppFrame, const std::string&) override {}
+    bool IsFrameShown(AppFrame frame) override { return frame == AppFrame::kMain; }
+    void HandOver(AppFrame, AppFrame) override {}
+    void SetTitle(AppFrame, const std::string&) override {}
+    void ShowConnectionLost(bool) override {}
+    // What each window's idle handler does.
+    void DeliverIdle() override
+    {
+        for (const auto& shown : mShown) {
+            shown->gui->TrackMouse();
+            if (shown->gui->IsDirty()) {
+                shown->gui->Paint();
+                ++mPaints;
+            }
+        }
+    }
+
+private:
+    // The tests' simulated world: the built-in unit, virtual time, a main thread pumped by hand.
+    SimFixture mSim{platform::sim::SimScenario::BuiltIn()};
+    std::unique_ptr<AppController> mController;
+    std::unique_ptr<CorvaneAC3GUI> mAC3;
+    std::unique_ptr<CorvaneShrinkGUI> mShrink;
+    std::unique_ptr<CorvaneNormalGUI> mNormal;
+    std::unique_ptr<ConnectionLostGUI> mLost;
+    std::vector<std::unique_ptr<ShownLayout>> mShown;
+    uint64_t mPaints = 0;
+};
+
+} // namespace bench
