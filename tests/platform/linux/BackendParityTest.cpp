@@ -96,6 +96,7 @@ Traffic MixerFirstPass(Backend backend)
     ScopedFireWireAudio useBus(bus);
     SimUnit::Config config;
     config.persistent = false;
+    config.trace = true;
     std::shared_ptr<SimUnit> unit = bus.Plug(config);
     Transport transport(bus, backend);
 

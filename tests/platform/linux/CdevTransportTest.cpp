@@ -45,6 +45,7 @@ protected:
     std::shared_ptr<SimUnit> Plug(uint32_t node, uint16_t serial, int rateCode)
     {
         SimUnit::Config config;
+        config.trace = true;
         config.nodeId = node;
         config.serial = serial;
         config.rateCode = rateCode;
