@@ -241,6 +241,13 @@ void CorvaneControlApp::SelectUnitByIndex(unsigned n)
         app->mController->SelectUnit(n);
 }
 
+void CorvaneControlApp::FreezeForExit()
+{
+    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    if (app && app->mController)
+        app->mController->FreezeForExit();
+}
+
 MyFrame* CorvaneControlApp::Frame(AppFrame frame) const
 {
     return frame == AppFrame::kFloat ? mFloatFrame.get() : mMainFrame.get();

@@ -46,6 +46,9 @@ public:
 
     // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
     static void SelectUnitByIndex(unsigned n);
+    // A control window is closing, which ends the program: the model is frozen before any window lets
+    // its layout go.
+    static void FreezeForExit();
 
     AppController* GetController() const { return mController.get(); }
     MyFrame* GetMainFrame() const { return mMainFrame; }
