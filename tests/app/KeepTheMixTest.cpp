@@ -80,8 +80,9 @@ Mix Read(Value value)
 
 using Case = std::tuple<int, bool, Event, bool>;   // rate, ADATs switched off, event, input solo
 
-class KeepTheMixTest : public AppTest, public ::testing::WithParamInterface<Case> {
+class KeepTheMixTest : public RigTest, public ::testing::WithParamInterface<Case> {
 protected:
+
     int Rate() const { return std::get<0>(GetParam()); }
     bool ADATsOff() const { return std::get<1>(GetParam()); }
     Event TheEvent() const { return std::get<2>(GetParam()); }
@@ -90,16 +91,11 @@ protected:
     void SetUp() override
     {
         // Two units alike; the second is only there to be switched to.
-        mWorld = std::make_unique<SimFixture>(Scenario({UnitSpec(42, true, Rate()), UnitSpec(43, true, Rate())}));
+        MakeWorld(Scenario({UnitSpec(42, true, Rate()), UnitSpec(43, true, Rate())}));
         for (size_t unit : {0u, 1u})
-            mWorld->Unit(unit).SetCoefficient(COEFF_REDUCED_AVC_MODEL, ADATsOff() ? 1u : 0u);
+            World().Unit(unit).SetCoefficient(COEFF_REDUCED_AVC_MODEL, ADATsOff() ? 1u : 0u);
         mRig.Start();
         mRig.Passes(kSettle);
-    }
-    void TearDown() override
-    {
-        if (mRig.IsRunning())
-            mRig.Quit();
     }
 
     void LeaveTheMix()
@@ -115,8 +111,6 @@ protected:
     Mix Left() const { return InputSolo() ? kLeftWithInputSolo : kLeftWithoutInputSolo; }
     Mix Model() { return Read([this](int i) { return mRig.Get(i); }); }
 
-    // A push-button's write: the parameter flips.
-    void Press(int index) { mRig.Edit(index, mRig.Get(index) != 0.0f ? 0.0f : 1.0f); }
 
     void Happen(Event event)
     {
@@ -154,14 +148,11 @@ protected:
     Mix DefaultsFile()
     {
         std::vector<float> values;
-        const std::vector<uint8_t> bytes = FileBytes(AppController::GetDefaultsFileName(mWorld->World().UnitGUID(0)));
+        const std::vector<uint8_t> bytes = FileBytes(DefaultsOf(0));
         EXPECT_EQ(MixFile::Read(bytes, bytes.size(), 102, 1, 181, &values), MixFile::ReadResult::kValues);
         values.resize(181);
         return Read([&](int i) { return values[static_cast<size_t>(i)]; });
     }
-
-    std::unique_ptr<SimFixture> mWorld;
-    PanelRig mRig;
 };
 
 TEST_P(KeepTheMixTest, MutesAndSolosSurviveAndTheDefaultsFileKeepsThem)

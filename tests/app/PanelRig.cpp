@@ -29,6 +29,17 @@ CorvaneHAL& Hal()
     return *CorvaneHAL::Instance();
 }
 
+// The layouts share one cache of decoded images, emptied when the last layout goes: a layout that lives as
+// long as the test program keeps the skin decoded once for every rig.
+void KeepSkinDecoded()
+{
+    struct Keeper {
+        CorvanePlugin model;
+        ConnectionLostGUI layout{&model};
+    };
+    static Keeper keeper;
+}
+
 } // namespace
 
 RigWindow::RigWindow(PanelRig& rig, RigWindow* partner) : mRig(rig), mSurface(kSurfaceWidth, kSurfaceHeight)
@@ -173,6 +184,7 @@ PanelRig::PanelRig()
     if (g_Resources.GetCount() == 0)
         EXPECT_EQ(g_Resources.Load(CORVANE_SKIN_ARCHIVE), 0) << CORVANE_SKIN_ARCHIVE;
 #endif
+    KeepSkinDecoded();
 }
 
 PanelRig::~PanelRig()
@@ -369,4 +381,20 @@ void PanelRig::DeliverIdle()
     for (RigWindow* window : {mFloat.get(), mMain.get()})
         if (window)
             window->Idle();
+}
+
+void RigTest::TearDown()
+{
+    if (mRig.IsRunning())
+        mRig.Quit();
+}
+
+void RigTest::MakeWorld(const platform::sim::SimScenario& scenario)
+{
+    mWorld = std::make_unique<SimFixture>(scenario);
+}
+
+void RigTest::Press(int index)
+{
+    mRig.Edit(index, mRig.Get(index) != 0.0f ? 0.0f : 1.0f);
 }

@@ -4,6 +4,7 @@
 // order, so every lending and taking back pushes every parameter to the views and the controls react as
 // they do on screen (the ADAT lamps write the enables, the tabs the input group).
 #pragma once
+#include "AppFixture.h"
 #include "app/AppController.h"
 #include "app/AppUI.h"
 #include "ZEL/GUI.h"
@@ -123,4 +124,21 @@ private:
     std::unique_ptr<CorvaneNormalGUI> mNormalGUI;
     std::unique_ptr<RigWindow> mFloat;
     std::unique_ptr<RigWindow> mMain;
+};
+
+// A rig over a simulated world of the test's own, with a configuration folder of its own (AppTest's).
+class RigTest : public AppTest {
+protected:
+    void TearDown() override;
+
+    // The world comes first; `prepare` may change it before the start (registers, a unit unplugged).
+    void MakeWorld(const platform::sim::SimScenario& scenario);
+    SimFixture& World() { return *mWorld; }
+    uint64_t GuidOf(size_t unit) { return mWorld->World().UnitGUID(unit); }
+    std::string DefaultsOf(size_t unit) { return AppController::GetDefaultsFileName(GuidOf(unit)); }
+    // A push-button's write: the parameter flips.
+    void Press(int index);
+
+    std::unique_ptr<SimFixture> mWorld;
+    PanelRig mRig;   // goes before the world
 };
