@@ -738,6 +738,9 @@ void AppController::SaveMixFileDialog(uint32_t fileId)
 
 void AppController::OpenMixFileFromDesktop(const std::string& path)
 {
+    // A file handed over while the panel closes would go into a model already saved.
+    if (mFrozen || mExiting || !mInitialised)
+        return;
     const AppFrame frame = mUI.IsFrameShown(AppFrame::kFloat) ? AppFrame::kFloat : AppFrame::kMain;
     mUI.DetachGUI(frame);
     LoadMixFile(path, kMixFileId, false);

@@ -6,6 +6,7 @@
 #include "app/AppController.h"
 #include "app/AppParameters.h"
 #include "app/wx/CNameDialog.h"
+#include "app/wx/MixFileHandOver.h"
 #include "app/wx/Preferences.h"
 #include "platform/wx/WxMainThreadPoster.h"
 #include "controls/CorvaneGUI.h"
@@ -90,17 +91,21 @@ wxString CorvaneControlApp::InstanceName()
     return wxString("corvane-control-deck-") + wxGetUserId() + ".lock";
 }
 
-bool CorvaneControlApp::RefuseDuplicate()
+CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
 {
     const std::string dir = platform::StateDir();
     platform::MakeDirs(dir);
     mInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!mInstanceChecker->Create(InstanceName(), wxString::FromUTF8(dir)) || !mInstanceChecker->IsAnotherRunning())
-        return false;
+        return Launch::kFirst;
+    mInstanceChecker.reset();
+    const bool handedOver = !mCommandLineFile.empty() && MixFileHandOver::HandToRunningPanel(mCommandLineFile);
+    mCommandLineFile.clear();
+    if (handedOver)
+        return Launch::kHandedOver;
     // No window exists yet, so the box has no parent.
     wxMessageBox(kDuplicateMessage, "Error", wxOK | wxICON_ERROR, nullptr);
-    mInstanceChecker.reset();
-    return true;
+    return Launch::kRefused;
 }
 
 std::string CorvaneControlApp::FindResourceArchive()
@@ -135,8 +140,15 @@ bool CorvaneControlApp::OnInit()
         DebugLog::SetMode(Preferences::LogModeFor(Preferences::ReadLogDest(*config)));
     }
 
-    if (RefuseDuplicate())
+    switch (CheckSingleInstance()) {
+    case Launch::kFirst:
+        break;
+    case Launch::kHandedOver:
+        mHandedOver = true;
+        return true;
+    case Launch::kRefused:
         return false;
+    }
 
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
@@ -163,7 +175,25 @@ bool CorvaneControlApp::OnInit()
     mController->ShowFirstState();
     SetSignalHandler(SIGINT, CloseOnSignal);
     SetSignalHandler(SIGTERM, CloseOnSignal);
+
+    // Without a fit place for the socket, later launches are refused as a second copy.
+    mHandOverServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { OpenFromDesktop(path); });
+    if (!mHandOverServer->Start())
+        mHandOverServer.reset();
     return true;
+}
+
+int CorvaneControlApp::OnRun()
+{
+    if (mHandedOver)
+        return 0;
+    return wxApp::OnRun();
+}
+
+void CorvaneControlApp::OpenFromDesktop(const std::string& path)
+{
+    if (mController)
+        mController->OpenMixFileFromDesktop(path);
 }
 
 void CorvaneControlApp::CreateWindows()
@@ -201,6 +231,7 @@ int CorvaneControlApp::OnExit()
 
 void CorvaneControlApp::TearDown()
 {
+    mHandOverServer.reset();
     // Deleting either control window deletes its partner and the connection-lost window with it.
     if (MyFrame* frame = mMainFrame ? mMainFrame.get() : mFloatFrame.get())
         delete frame;

@@ -25,6 +25,10 @@ namespace platform {
 class MainThreadPoster;
 }
 
+namespace MixFileHandOver {
+class Server;
+}
+
 class CorvaneControlApp : public wxApp, public AppUI {
 public:
     static constexpr const char* kVendorName = "Orvalen";
@@ -43,6 +47,8 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     // The heartbeat; a pass entered from a modal loop inside another only delivers idle events.
     bool ProcessIdle() override;
+    // A launch that handed its mix file to the panel already running ends here, quietly, with 0.
+    int OnRun() override;
 
     // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
     static void SelectUnitByIndex(unsigned n);
@@ -79,8 +85,13 @@ public:
     void ShowConnectionLost(bool show) override;
     void DeliverIdle() override;
 
+    // A mix file handed over by a second launch: opened as one opened from the desktop.
+    void OpenFromDesktop(const std::string& path);
+
 private:
-    bool RefuseDuplicate();
+    enum class Launch { kFirst, kHandedOver, kRefused };
+    // Another copy running: a mix file named on the command line goes to it; else the launch is refused.
+    Launch CheckSingleInstance();
     void LoadProjectResources();
     void CreateWindows();
     // Windows first, then the layouts, then the model: each observes or draws through the next.
@@ -98,6 +109,8 @@ private:
     wxWeakRef<wxPluginGUIFrame> mConnectionLostFrame;
     std::string mCommandLineFile;
     std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
+    std::unique_ptr<MixFileHandOver::Server> mHandOverServer;
+    bool mHandedOver = false;
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned
     bool mPosterInstalled = false;
