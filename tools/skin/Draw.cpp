@@ -357,4 +357,18 @@ void FaderCap(cairo_t* cr, Box b, bool vertical)
     cairo_fill(cr);
 }
 
+void MakersMark(cairo_t* cr, double cx, double cy, double r)
+{
+    // Drawn first for the panel's logo, whose mark is 14 pixels in radius.
+    const double unit = r / 14.0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    Arc(cr, cx, cy, r - 2 * unit, 40, 320, 4 * unit, colour::kAccent);
+    cairo_set_line_width(cr, 3 * unit);
+    cairo_move_to(cr, cx - r * 0.45, cy + r * 0.15);
+    cairo_curve_to(cr, cx - r * 0.1, cy - r * 0.35, cx + r * 0.4, cy - r * 0.45, cx + r * 0.95, cy - r * 0.2);
+    SetColour(cr, colour::kInk);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
 } // namespace skin

@@ -45,6 +45,10 @@ void KnobWell(cairo_t* cr, double cx, double cy, double r);
 void Arc(cairo_t* cr, double cx, double cy, double r, double fromDeg, double toDeg, double width, Rgb c,
          double alpha = 1.0);
 
+// The maker's mark within a circle of radius r: an open ring with a wing swept across it. Its strokes grow
+// with r, so the same mark serves the panel's logo and the application's icon.
+void MakersMark(cairo_t* cr, double cx, double cy, double r);
+
 // A slot a fader cap runs in, vertical when h > w.
 void Slot(cairo_t* cr, Box b);
 // A fader cap filling the box; vertical caps have horizontal grip lines.
