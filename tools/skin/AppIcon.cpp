@@ -38,16 +38,8 @@ cairo_surface_t* Draw(int size)
     cairo_fill(cr);
     cairo_pattern_destroy(face);
 
-    // A bevel: light along the top, dark along the bottom.
-    const double edge = std::max(1.0, s * kEdgePerPixel);
-    cairo_set_line_width(cr, edge);
-    RoundRect(cr, Box{plate.x + edge / 2, plate.y + edge / 2, plate.w - edge, plate.h - edge}, s * kCorner);
-    cairo_pattern_t* bevel = cairo_pattern_create_linear(0, plate.y, 0, plate.y + plate.h);
-    cairo_pattern_add_color_stop_rgba(bevel, 0, 1, 1, 1, 0.25);
-    cairo_pattern_add_color_stop_rgba(bevel, 1, 0, 0, 0, 0.6);
-    cairo_set_source(cr, bevel);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(bevel);
+    // The panel's own plate shading and bevel, the bevel grown with the icon.
+    Plate(cr, plate, s * kCorner, std::max(1.0, s * kEdgePerPixel));
 
     MakersMark(cr, s / 2, s / 2, s * kMarkRadius);
     cairo_destroy(cr);

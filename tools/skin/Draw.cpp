@@ -117,7 +117,7 @@ void Recess(cairo_t* cr, Box b, double radius, double depth)
     cairo_pattern_destroy(p);
 }
 
-void Plate(cairo_t* cr, Box b, double radius)
+void Plate(cairo_t* cr, Box b, double radius, double edge)
 {
     RoundRect(cr, b, radius);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
@@ -126,8 +126,8 @@ void Plate(cairo_t* cr, Box b, double radius)
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    cairo_set_line_width(cr, 1.0);
-    RoundRect(cr, Box{b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1}, radius);
+    cairo_set_line_width(cr, edge);
+    RoundRect(cr, Box{b.x + edge / 2, b.y + edge / 2, b.w - edge, b.h - edge}, radius);
     p = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.16);
     cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.55);
