@@ -76,11 +76,10 @@ bool FileExists(const std::string& path)
 // observers, so a report can tell a solo that really went off from one that was off already.
 class AppController::SoloWatch final : public Plugin::ParameterObserver {
 public:
-    explicit SoloWatch(Plugin& plugin)
+    explicit SoloWatch(Plugin& plugin) : mPlugin(&plugin)
     {
         for (int index = 0; index < static_cast<int>(mOn.size()); ++index)
             mOn[static_cast<size_t>(index)] = IsSolo(index) && IsOn(plugin.GetParameter(index));
-        mPlugin = &plugin;
     }
     bool WasOn(int index) const { return IsSolo(index) && mOn[static_cast<size_t>(index)]; }
 
@@ -99,8 +98,8 @@ private:
     }
 
     static constexpr int kWatched = kInputSoloGroup.firstSolo + kInputSoloGroup.count;
-    std::array<bool, kWatched> mOn{};
     Plugin* mPlugin = nullptr;   // not owned
+    std::array<bool, kWatched> mOn{};
 };
 
 // The solo logic's view of the controller: the facade, the unit's mute button and the handler.
@@ -593,10 +592,10 @@ void AppController::SaveDefaultsFile(uint64_t guid)
 void AppController::LoadDefaultsFile(uint64_t guid)
 {
     const std::string path = GetDefaultsFileName(guid);
-    if (!FileExists(path))
-        AdoptIfNoDefaultsFile(guid);
-    else
+    if (FileExists(path))
         LoadMixFile(path, kMixFileId, true);
+    else
+        AdoptIfNoDefaultsFile(guid);
 }
 
 void AppController::AdoptIfNoDefaultsFile(uint64_t guid)
