@@ -5,6 +5,7 @@
 #include "app/AppTexts.h"
 #include "app/MixFile.h"
 #include "app/SoloMute.h"
+#include "app/UnitAvailability.h"
 #include "ZEL/PPlugIn.h"
 #include "model/CorvanePlugin.h"
 #include "platform/AtomicFile.h"
@@ -12,7 +13,10 @@
 #include "platform/Paths.h"
 #include "unit/UnitRegisters.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -53,28 +57,65 @@ const char* RateName(float code)
     return AppTables::kRateNames[static_cast<size_t>(code) - 1];
 }
 
-bool IsLoadExcluded(size_t index)
+template <size_t N>
+bool Contains(const std::array<int, N>& list, size_t index)
 {
-    return std::find(AppTables::kLoadExcluded.begin(), AppTables::kLoadExcluded.end(), static_cast<int>(index)) !=
-           AppTables::kLoadExcluded.end();
+    return std::find(list.begin(), list.end(), static_cast<int>(index)) != list.end();
 }
 
-// The solo logic's view of the controller: the facade, the unit's mute button and the handler.
-class ControllerSoloTarget final : public SoloMuteTarget {
+// Anything at the path, even one that cannot be read, counts: only a missing file has nothing to lose.
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+// Whether each solo was on, as the observers last heard: the handler is told of a change before the
+// observers, so a report can tell a solo that really went off from one that was off already.
+class AppController::SoloWatch final : public Plugin::ParameterObserver {
 public:
-    ControllerSoloTarget(PPlugIn& facade, AppController& host) : mFacade(facade), mHost(host) {}
+    explicit SoloWatch(Plugin& plugin) : mPlugin(&plugin)
+    {
+        for (int index = 0; index < static_cast<int>(mOn.size()); ++index)
+            mOn[static_cast<size_t>(index)] = IsSolo(index) && IsOn(plugin.GetParameter(index));
+    }
+    bool WasOn(int index) const { return IsSolo(index) && mOn[static_cast<size_t>(index)]; }
+
+    void ParameterChanged(int index) override
+    {
+        if (IsSolo(index))
+            mOn[static_cast<size_t>(index)] = IsOn(mPlugin->GetParameter(index));
+    }
+
+private:
+    static bool IsSolo(int index)
+    {
+        int member = 0;
+        bool isSolo = false;
+        return index >= 0 && index < kWatched && SoloMute::Find(index, &member, &isSolo) && isSolo;
+    }
+
+    static constexpr int kWatched = kInputSoloGroup.firstSolo + kInputSoloGroup.count;
+    Plugin* mPlugin = nullptr;   // not owned
+    std::array<bool, kWatched> mOn{};
+};
+
+// The solo logic's view of the controller: the facade, the unit's mute button and the handler.
+class AppController::SoloTarget final : public SoloMuteTarget {
+public:
+    SoloTarget(PPlugIn& facade, AppController& host) : mFacade(facade), mHost(host) {}
 
     float GetParameter(int index) override { return mFacade.GetParameter(index); }
     void SetParameter(int index, float normalised) override { mFacade.SetParameter(index, normalised); }
     void SetUnitMute(bool on) override { Hal().SetMute(on); }
-    void Redispatch(int index) override { mHost.ParameterChanged(index); }
+    void Redispatch(int index, bool wasOn) override { mHost.SoloChanged(index, wasOn); }
 
 private:
     PPlugIn& mFacade;
     AppController& mHost;
 };
-
-} // namespace
 
 AppController::AppController(AppUI& ui) : mUI(ui) {}
 
@@ -92,6 +133,8 @@ void AppController::SetCommandLineFile(const std::string& path)
 void AppController::CreateModel()
 {
     mPlugin = std::make_unique<CorvanePlugin>();
+    mSoloWatch = std::make_unique<SoloWatch>(*mPlugin);
+    mPlugin->AddObserver(mSoloWatch.get());
     CorvaneHAL::Create();
     mHALCreated = true;
     Hal().SetPlugin(mPlugin.get());
@@ -99,13 +142,24 @@ void AppController::CreateModel()
     Hal().AddObserver(this);
     if (Hal().GetDeviceCount() > 0)
         Hal().Open(Hal().GetDeviceGUID(0));
+    AdoptIfNoDefaultsFile(Hal().mGUID);
 }
 
 void AppController::CreateFacade(PluginGUI* normalLayout)
 {
     mPPlugIn = std::make_unique<PPlugIn>(mPlugin.get(), normalLayout);
-    mPPlugIn->SetParameter(AppParam::kModelXL, OnOff(Hal().IsModelXL()));
+    // Before any layout is lent a port: the ADAT lamps copy availability into the enables when told.
+    SetAvailabilityFromUnit();
     mPPlugIn->SetHost(this);
+}
+
+void AppController::SetAvailabilityFromUnit()
+{
+    CorvaneHAL& hal = Hal();
+    const UnitAvailability unit = AvailabilityRule::For(hal.mReducedAVCModel, hal.GetSampleRate(), hal.IsModelXL());
+    SetParameter(AppParam::kADAT1Available, unit.adat1);
+    SetParameter(AppParam::kADAT2Available, unit.adat2);
+    SetParameter(AppParam::kModelXL, unit.modelXL);
 }
 
 void AppController::LoadStartupFile()
@@ -124,6 +178,17 @@ void AppController::ShowFirstState()
     mInitialised = true;
 }
 
+void AppController::FreezeForExit()
+{
+    if (mFrozen || !mPPlugIn)
+        return;
+    mFrozen = true;
+    mFrozenValues.clear();
+    for (int i = 0; i < mPPlugIn->GetParameterCount(); ++i)
+        mFrozenValues.push_back(GetParameter(i));
+    mPPlugIn->SetHost(nullptr);
+}
+
 bool AppController::BeginExit()
 {
     if (mExiting)
@@ -133,6 +198,7 @@ bool AppController::BeginExit()
         platform::GetClock().SleepMs(kExitPollMs);
     if (!mInitialised)
         return false;
+    FreezeForExit();
     SaveDefaultsFile(Hal().mGUID);
     Hal().Close();
     return true;
@@ -147,6 +213,9 @@ void AppController::DestroyModel()
         mHALCreated = false;
     }
     mPPlugIn.reset();
+    if (mPlugin && mSoloWatch)
+        mPlugin->RemoveObserver(mSoloWatch.get());
+    mSoloWatch.reset();
     mPlugin.reset();
 }
 
@@ -154,7 +223,7 @@ bool AppController::ProcessIdle()
 {
     if (mExiting)
         return false;
-    if (mBusy || !mHALCreated || !mPPlugIn) {
+    if (mBusy || mFrozen || !mHALCreated || !mPPlugIn) {
         mUI.DeliverIdle();
         return false;
     }
@@ -219,6 +288,10 @@ void AppController::HandleHALEvent(int code)
         RefreshHardwareViews();
         break;
     case CorvaneHAL::kNotifyOpened:
+        // A unit that arrived after the start: its defaults file was never loaded, so only a unit without
+        // one may take the model as it is.
+        if (mValuesOwner == CorvaneHAL::kNoUnitChosen)
+            AdoptIfNoDefaultsFile(Hal().mGUID);
         mUI.UpdateUnitName(AppFrame::kFloat);
         mUI.UpdateUnitName(AppFrame::kMain);
         SetParameter(AppParam::kPhantom1to4, OnOff(Hal().mPhantom1to4));
@@ -286,7 +359,7 @@ float AppController::GetSampleRate()
 
 void AppController::ParameterChanged(int index)
 {
-    if (!mPPlugIn || !mHALCreated)
+    if (!mPPlugIn || !mHALCreated || mFrozen)
         return;
     const float value = GetParameter(index);
     switch (index) {
@@ -328,20 +401,16 @@ void AppController::ParameterChanged(int index)
         SetParameter(AppParam::kSyncLocked, 0.0f);
         break;
     case AppParam::kEnableSPDIF:
-        if (!(value > 0.0f)) {
-            for (int k = 0; k < AppParam::kSPDIFInputs; ++k)
-                SetParameter(AppParam::kFirstSPDIFSolo + k, 0.0f);
-            for (int k = 0; k < AppParam::kSPDIFInputs; ++k)
-                ParameterChanged(AppParam::kFirstSPDIFSolo + k);
-        }
+        if (!(value > 0.0f))
+            ClearSolosAndRedispatch(AppParam::kFirstSPDIFSolo, AppParam::kSPDIFInputs, true);
         break;
     case AppParam::kEnableADAT1:
         if (!(value > 0.0f))
-            ClearSolosAndRedispatch(AppParam::kFirstADAT1Solo, AppParam::kADATInputs);
+            ClearSolosAndRedispatch(AppParam::kFirstADAT1Solo, AppParam::kADATInputs, false);
         break;
     case AppParam::kEnableADAT2:
         if (!(value > 0.0f))
-            ClearSolosAndRedispatch(AppParam::kFirstADAT2Solo, AppParam::kADATInputs);
+            ClearSolosAndRedispatch(AppParam::kFirstADAT2Solo, AppParam::kADATInputs, false);
         break;
     case AppParam::kAC3Passthrough:
         RequestAC3();
@@ -457,11 +526,22 @@ void AppController::ApplyTrackPreset()
     }
 }
 
-void AppController::ClearSolosAndRedispatch(int firstSolo, int count)
+void AppController::ClearSolosAndRedispatch(int firstSolo, int count, bool allFirst)
 {
-    for (int k = 0; k < count; ++k) {
-        SetParameter(firstSolo + k, 0.0f);
-        ParameterChanged(firstSolo + k);
+    // Each solo is re-dispatched with its own state before the clear: one that was off already must
+    // not put back mutes that were never saved.
+    std::array<bool, AppParam::kADATInputs> wasOn{};
+    const size_t n = std::min(static_cast<size_t>(count), wasOn.size());
+    for (size_t k = 0; k < n; ++k) {
+        const int solo = firstSolo + static_cast<int>(k);
+        wasOn[k] = IsOn(GetParameter(solo));
+        SetParameter(solo, 0.0f);
+        if (!allFirst)
+            SoloChanged(solo, wasOn[k]);
+    }
+    if (allFirst) {
+        for (size_t k = 0; k < n; ++k)
+            SoloChanged(firstSolo + static_cast<int>(k), wasOn[k]);
     }
 }
 
@@ -472,14 +552,25 @@ void AppController::SoloOrMuteChanged(int index)
     const SoloGroup* group = SoloMute::Find(index, &member, &isSolo);
     if (!group)
         return;
-    ControllerSoloTarget target(*mPPlugIn, *this);
-    if (!isSolo) {
-        SoloMute::MuteChanged(*group, member, target);
-    } else if (group == &kOutputSoloGroup) {
-        SoloMute::SoloChanged(*group, member, mSavedOutputMute, target);
-    } else {
-        SoloMute::SoloChanged(*group, member, mSavedInputMute, target);
+    if (isSolo) {
+        SoloChanged(index, mSoloWatch->WasOn(index));
+        return;
     }
+    SoloTarget target(*mPPlugIn, *this);
+    SoloMute::MuteChanged(*group, member, target);
+}
+
+void AppController::SoloChanged(int index, bool wasOn)
+{
+    int member = 0;
+    bool isSolo = false;
+    const SoloGroup* group = SoloMute::Find(index, &member, &isSolo);
+    if (!group || !isSolo)
+        return;
+    SoloTarget target(*mPPlugIn, *this);
+    SoloMute::SoloChanged(*group, member, wasOn, group == &kOutputSoloGroup ? std::span<bool>(mSavedOutputMute)
+                                                                            : std::span<bool>(mSavedInputMute),
+                          target);
 }
 
 std::string AppController::GetDefaultsFileName(uint64_t guid)
@@ -490,12 +581,28 @@ std::string AppController::GetDefaultsFileName(uint64_t guid)
 void AppController::SaveDefaultsFile(uint64_t guid)
 {
     // With no unit ever chosen there is nobody's defaults to keep, and the placeholder's serial could be
-    // a real unit's.
-    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen)
+    // a real unit's. Values that belong to another unit, or to none, never go into this unit's file.
+    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || guid != mValuesOwner)
         return;
     if (!platform::MakeDirs(platform::ConfigDir()))
         return;
     SaveMixFile(GetDefaultsFileName(guid), kMixFileId);
+}
+
+void AppController::LoadDefaultsFile(uint64_t guid)
+{
+    const std::string path = GetDefaultsFileName(guid);
+    if (FileExists(path))
+        LoadMixFile(path, kMixFileId, true);
+    else
+        AdoptIfNoDefaultsFile(guid);
+}
+
+void AppController::AdoptIfNoDefaultsFile(uint64_t guid)
+{
+    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || FileExists(GetDefaultsFileName(guid)))
+        return;
+    mValuesOwner = guid;
 }
 
 bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
@@ -505,10 +612,14 @@ bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
         return false;
     if (mHALCreated)
         Hal().SaveToCnE();
-    mValues.clear();
-    const int count = mPPlugIn ? mPPlugIn->GetParameterCount() : 0;
-    for (int i = 0; i < count; ++i)
-        mValues.push_back(GetParameter(i));
+    if (mFrozen) {
+        mValues = mFrozenValues;
+    } else {
+        mValues.clear();
+        const int count = mPPlugIn ? mPPlugIn->GetParameterCount() : 0;
+        for (int i = 0; i < count; ++i)
+            mValues.push_back(GetParameter(i));
+    }
     return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues)) == 0;
 }
 
@@ -529,9 +640,10 @@ void AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t file
     const float previousRateCode = GetParameterReal(AppParam::kSampleRate);
     const MixFile::ReadResult result = MixFile::Read(bytes, fileSize, fileId, kMixFileVersion,
                                                      static_cast<size_t>(mPPlugIn->GetParameterCount()), &mValues);
+    bool applied = true;
     switch (result) {
     case MixFile::ReadResult::kValues:
-        ApplyMixValues();
+        applied = ApplyMixValues();
         break;
     case MixFile::ReadResult::kNoValues:
         break;
@@ -540,10 +652,14 @@ void AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t file
             mUI.ShowMessage(ActiveFrame(), MessageForm::kError, MixFile::RefusalText(result), AppTexts::kErrorCaption);
         return;
     }
+    // Values loaded while a unit is current are that unit's; a declined load leaves the owner as it was.
+    if (applied)
+        mValuesOwner = Hal().mGUID;
+    SetAvailabilityFromUnit();
     AfterMixLoad(previousRateCode);
 }
 
-void AppController::ApplyMixValues()
+bool AppController::ApplyMixValues()
 {
     CorvaneHAL& hal = Hal();
     const int current = CorvaneHAL::RateToCode(hal.GetSampleRate());
@@ -571,18 +687,21 @@ void AppController::ApplyMixValues()
     if (!text.empty()) {
         text += AppTexts::kMismatchChoice;
         if (!mUI.ShowMessage(ActiveFrame(), MessageForm::kQuestion, text, kProgramName))
-            return;
+            return false;
     }
 
     if (static_cast<size_t>(mPPlugIn->GetParameterCount()) < mValues.size())
-        return;
+        return false;
     for (size_t i = 0; i < mValues.size(); ++i) {
         const float value = mValues[i];
         // Values come from outside: a NaN leaves the parameter alone, anything else is kept within 0..1.
-        if (IsLoadExcluded(i) || std::isnan(value))
+        // The unit's own description is never taken from a file: a changed availability would make the
+        // ADAT lamps write the enables, and the handler clear solos, in the middle of the load.
+        if (Contains(AppTables::kLoadExcluded, i) || Contains(AppTables::kFromTheUnit, i) || std::isnan(value))
             continue;
         SetParameter(static_cast<int>(i), std::clamp(value, 0.0f, 1.0f));
     }
+    return true;
 }
 
 void AppController::AfterMixLoad(float previousRateCode)
@@ -618,6 +737,9 @@ void AppController::SaveMixFileDialog(uint32_t fileId)
 
 void AppController::OpenMixFileFromDesktop(const std::string& path)
 {
+    // A file handed over while the panel closes would go into a model already saved.
+    if (mFrozen || mExiting || !mInitialised)
+        return;
     const AppFrame frame = mUI.IsFrameShown(AppFrame::kFloat) ? AppFrame::kFloat : AppFrame::kMain;
     mUI.DetachGUI(frame);
     LoadMixFile(path, kMixFileId, false);
@@ -640,7 +762,7 @@ void AppController::SelectUnit(unsigned n)
     SetFrameTitles(AppTexts::kChangingUnit);
     SaveDefaultsFile(hal.mGUID);
     if (hal.Reopen(guid))
-        LoadMixFile(GetDefaultsFileName(guid), kMixFileId, true);
+        LoadDefaultsFile(guid);
     SwitchFrames(wasFloating, GetParameter(AppParam::kFloatWindowMode) > 0.0f);
 }
 

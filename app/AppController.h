@@ -1,6 +1,9 @@
 // The control panel's logic without the toolkit: the plugin's host (settings to the unit, solo and mute),
 // the unit manager's observer and status hooks, the idle heartbeat, mix and defaults files and unit
 // switching. It owns the model and the facade; it reaches the windows only through AppUI. Main thread only.
+//
+// A defaults file belongs to one unit: the controller keeps track of which unit the model's values belong
+// to (loaded for it, or set while it was current) and saves a defaults file only under that unit.
 #pragma once
 #include "app/AppUI.h"
 #include "model/PPluginInterface.h"
@@ -34,10 +37,12 @@ public:
     // A mix file named on the command line: loaded at start instead of the defaults file, with messages.
     void SetCommandLineFile(const std::string& path);
     // The model (every parameter at its default), the unit manager with this controller as its hooks and
-    // observer; opens the first unit when there is one.
+    // observer; opens the first unit when there is one. The fresh model belongs to that unit unless it
+    // has a defaults file, which only loading can make the model's.
     void CreateModel();
-    // The facade over the model and the normal layout (not owned, may be null); the model flag; this
-    // controller becomes the plugin's host, so layout edits reach ParameterChanged from here on.
+    // The facade over the model and the normal layout (not owned, may be null); the ADAT availability and
+    // the model flag from the unit, before any window lends a layout its port; this controller becomes
+    // the plugin's host, so layout edits reach ParameterChanged from here on.
     void CreateFacade(PluginGUI* normalLayout);
     // The command-line file, else the current unit's defaults file (quietly); before any window exists.
     void LoadStartupFile();
@@ -50,7 +55,13 @@ public:
     bool IsExiting() const { return mExiting; }
     bool IsBusy() const { return mBusy; }
 
-    // Shut-down, before the layouts go: no further heartbeat, the defaults file saved, the unit closed.
+    // Quit, before the windows let their layouts go (taking a port back makes controls write parameters):
+    // the values to save are kept as they are now, nothing reaches the handler any more, and the
+    // heartbeat only delivers the toolkit's idle events. Idempotent.
+    void FreezeForExit();
+    bool IsFrozen() const { return mFrozen; }
+    // Shut-down, before the layouts go: frozen if not yet, no further heartbeat, the defaults file saved
+    // (only when the values belong to the current unit), the unit closed.
     // False when there is nothing more to take down (called before, or the start never completed).
     bool BeginExit();
     // After the layouts are gone: the unit manager, then the facade, then the model.
@@ -75,6 +86,8 @@ public:
     void OpenMixFileFromDesktop(const std::string& path);
     // The defaults file of a unit, in the user's configuration folder; empty when there is none.
     static std::string GetDefaultsFileName(uint64_t guid);
+    // The unit whose defaults file the model's values may go to; CorvaneHAL::kNoUnitChosen for none.
+    uint64_t GetValuesOwner() const { return mValuesOwner; }
 
     // Unit switching: unit n of the unit manager's list becomes the current unit.
     void SelectUnit(unsigned n);
@@ -100,6 +113,9 @@ public:
     void ShowNotice(const std::string& message, const std::string& caption) override;
 
 private:
+    class SoloWatch;
+    class SoloTarget;
+
     void ProcessNotifications();
     void HandleHALEvent(int code);
     void RefreshHardwareViews();
@@ -116,16 +132,28 @@ private:
     void RequestAC3();
     void ApplySoundCardPreset();
     void ApplyTrackPreset();
-    void ClearSolosAndRedispatch(int firstSolo, int count);
+    // Every solo of an input group := 0.0 and re-dispatched, each with whether it was on; `allFirst`
+    // clears them all before the first re-dispatch.
+    void ClearSolosAndRedispatch(int firstSolo, int count, bool allFirst);
     void SoloOrMuteChanged(int index);
+    void SoloChanged(int index, bool wasOn);
+    // ADAT availability and the model flag as the unit reports them.
+    void SetAvailabilityFromUnit();
 
     void ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
-    void ApplyMixValues();
+    // False when the user declined the mismatch question: nothing was applied.
+    bool ApplyMixValues();
     void AfterMixLoad(float previousRateCode);
+    // Saves only when the model's values belong to `guid`.
     void SaveDefaultsFile(uint64_t guid);
+    // The unit's defaults file, quietly; a unit without one takes the model as it is.
+    void LoadDefaultsFile(uint64_t guid);
+    // With no defaults file to lose, the model's values become the unit's.
+    void AdoptIfNoDefaultsFile(uint64_t guid);
 
     AppUI& mUI;
     std::unique_ptr<CorvanePlugin> mPlugin;
+    std::unique_ptr<SoloWatch> mSoloWatch;
     std::unique_ptr<PPlugIn> mPPlugIn;
     bool mHALCreated = false;
     std::vector<float> mValues;
@@ -142,4 +170,7 @@ private:
     int32_t mEventWrite = 0;
     int32_t mEventRead = 0;
     int32_t mLastSampleRate = 0;
+    uint64_t mValuesOwner = CorvaneHAL::kNoUnitChosen;
+    bool mFrozen = false;
+    std::vector<float> mFrozenValues;   // what the exit saves, taken when frozen
 };

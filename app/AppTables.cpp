@@ -4,6 +4,8 @@ namespace AppTables {
 
 const std::array<int, 15> kLoadExcluded = {26, 27, 28, 29, 35, 36, 37, 38, 39, 40, 44, 45, 47, 48, 180};
 
+const std::array<int, 3> kFromTheUnit = {49, 50, 180};
+
 const std::array<int, 9> kSoundCardPreset = {55, 57, 59, 61, 53, 54, 56, 58, 60};
 
 const std::array<int, 5> kTrackBalances = {53, 54, 56, 58, 60};

@@ -7,6 +7,10 @@ namespace AppTables {
 // Parameters a mix file never sets: the unit's own settings, the window, one-shot actions, read-outs.
 extern const std::array<int, 15> kLoadExcluded;
 
+// Parameters that describe the unit in use (ADAT availability, the model): set from the unit before any
+// layout is lent and again after every load, never from a file, whose values describe some earlier unit.
+extern const std::array<int, 3> kFromTheUnit;
+
 // "SoundCard Mode": these are set to 1.0, in this order.
 extern const std::array<int, 9> kSoundCardPreset;
 

@@ -45,13 +45,15 @@ const SoloGroup* Find(int index, int* member, bool* isSolo)
     return nullptr;
 }
 
-void SoloChanged(const SoloGroup& group, int member, std::span<bool> saved, SoloMuteTarget& target)
+void SoloChanged(const SoloGroup& group, int member, bool wasOn, std::span<bool> saved, SoloMuteTarget& target)
 {
     const bool on = IsOn(target.GetParameter(group.firstSolo + member));
     const bool others = AnySoloOn(group, target, member);
     if (on) {
+        // A solo reported on again was already the only one: the mutes now are its own, not the user's.
+        const bool entering = !others && !wasOn;
         for (int i = 0; i < group.count; ++i) {
-            if (!others)
+            if (entering)
                 saved[static_cast<size_t>(i)] = target.GetParameter(group.firstMute + i) > 0.0f;
             if (i == member)
                 SetMute(group, i, false, target);
@@ -60,7 +62,7 @@ void SoloChanged(const SoloGroup& group, int member, std::span<bool> saved, Solo
         }
     } else if (others) {
         SetMute(group, member, true, target);
-    } else {
+    } else if (wasOn) {
         for (int i = 0; i < group.count; ++i)
             SetMute(group, i, saved[static_cast<size_t>(i)], target);
     }
@@ -74,9 +76,10 @@ void MuteChanged(const SoloGroup& group, int member, SoloMuteTarget& target)
     const bool any = AnySoloOn(group, target, -1);
     const int solo = group.firstSolo + member;
     if (IsOn(value)) {
+        const bool soloWasOn = IsOn(target.GetParameter(solo));
         target.SetParameter(solo, 0.0f);
         if (any) {
-            target.Redispatch(solo);
+            target.Redispatch(solo, soloWasOn);
             // Ends muted whether solos remain or the saved mutes came back; the unit is not told again.
             target.SetParameter(group.firstMute + member, 1.0f);
         }

@@ -1,6 +1,8 @@
 // Solos built on mutes: a solo coming on mutes every channel whose solo is off, the last solo going off
 // puts back the mutes saved when the first came on, and a mute change while solos are on becomes a
-// solo change. Two groups, outputs and inputs, that never touch each other.
+// solo change. Two groups, outputs and inputs, that never touch each other. Only a solo that really
+// changes saves or restores: a report of a solo that was already off (a group switched off clears every
+// solo it has) must not put back mutes that were never saved.
 #pragma once
 #include <span>
 
@@ -23,8 +25,8 @@ public:
     virtual float GetParameter(int index) = 0;
     virtual void SetParameter(int index, float normalised) = 0;
     virtual void SetUnitMute(bool on) = 0;
-    // The host's handler, called again for `index`.
-    virtual void Redispatch(int index) = 0;
+    // The host's handler, called again for the solo `index`, which was on before when `wasOn`.
+    virtual void Redispatch(int index, bool wasOn) = 0;
 };
 
 namespace SoloMute {
@@ -32,8 +34,8 @@ namespace SoloMute {
 // The group `index` is a solo or mute of, with the member and which of the two; null for any other.
 const SoloGroup* Find(int index, int* member, bool* isSolo);
 
-// `saved` has one entry per member of the group.
-void SoloChanged(const SoloGroup& group, int member, std::span<bool> saved, SoloMuteTarget& target);
+// `saved` has one entry per member of the group; `wasOn`: the member's solo before this change.
+void SoloChanged(const SoloGroup& group, int member, bool wasOn, std::span<bool> saved, SoloMuteTarget& target);
 void MuteChanged(const SoloGroup& group, int member, SoloMuteTarget& target);
 
 } // namespace SoloMute

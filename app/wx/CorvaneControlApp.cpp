@@ -7,6 +7,7 @@
 #include "app/AppParameters.h"
 #include "app/PowerCallback.h"
 #include "app/wx/CNameDialog.h"
+#include "app/wx/MixFileHandOver.h"
 #include "app/wx/Preferences.h"
 #include "platform/wx/WxMainThreadPoster.h"
 #include "platform/wx/WxSignalWatch.h"
@@ -102,19 +103,23 @@ wxString CorvaneControlApp::InstanceName()
     return wxString("corvane-control-deck-") + wxGetUserId() + ".lock";
 }
 
-bool CorvaneControlApp::RefuseDuplicate()
+CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
 {
     // The lock is a file in the state folder; with none, no file is written and the check is skipped.
     const std::string dir = platform::StateDir();
     if (!platform::MakeDirs(dir))
-        return false;
+        return Launch::kFirst;
     mInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!mInstanceChecker->Create(InstanceName(), wxString::FromUTF8(dir)) || !mInstanceChecker->IsAnotherRunning())
-        return false;
+        return Launch::kFirst;
+    mInstanceChecker.reset();
+    const bool handedOver = !mCommandLineFile.empty() && MixFileHandOver::HandToRunningPanel(mCommandLineFile);
+    mCommandLineFile.clear();
+    if (handedOver)
+        return Launch::kHandedOver;
     // No window exists yet, so the box has no parent.
     wxMessageBox(kDuplicateMessage, "Error", wxOK | wxICON_ERROR, nullptr);
-    mInstanceChecker.reset();
-    return true;
+    return Launch::kRefused;
 }
 
 std::string CorvaneControlApp::FindResourceArchive()
@@ -149,8 +154,15 @@ bool CorvaneControlApp::OnInit()
         DebugLog::SetMode(Preferences::LogModeFor(Preferences::ReadLogDest(*config)));
     }
 
-    if (RefuseDuplicate())
+    switch (CheckSingleInstance()) {
+    case Launch::kFirst:
+        break;
+    case Launch::kHandedOver:
+        mHandedOver = true;
+        return true;
+    case Launch::kRefused:
         return false;
+    }
 
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
@@ -184,7 +196,24 @@ bool CorvaneControlApp::OnInit()
     // The old watch goes first: it gives the signals back their earlier dispositions.
     mSignals.reset();
     mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM}, CloseOnSignal);
+    // Without a fit place for the socket, later launches are refused as a second copy.
+    mHandOverServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { OpenFromDesktop(path); });
+    if (!mHandOverServer->Start())
+        mHandOverServer.reset();
     return true;
+}
+
+int CorvaneControlApp::OnRun()
+{
+    if (mHandedOver)
+        return 0;
+    return wxApp::OnRun();
+}
+
+void CorvaneControlApp::OpenFromDesktop(const std::string& path)
+{
+    if (mController)
+        mController->OpenMixFileFromDesktop(path);
 }
 
 void CorvaneControlApp::CreateWindows()
@@ -222,6 +251,7 @@ int CorvaneControlApp::OnExit()
 
 void CorvaneControlApp::TearDown()
 {
+    mHandOverServer.reset();
     // Deleting either control window deletes its partner and the connection-lost window with it.
     if (MyFrame* frame = mMainFrame ? mMainFrame.get() : mFloatFrame.get())
         delete frame;
@@ -262,6 +292,13 @@ void CorvaneControlApp::SelectUnitByIndex(unsigned n)
     auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
     if (app && app->mController)
         app->mController->SelectUnit(n);
+}
+
+void CorvaneControlApp::FreezeForExit()
+{
+    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    if (app && app->mController)
+        app->mController->FreezeForExit();
 }
 
 MyFrame* CorvaneControlApp::Frame(AppFrame frame) const

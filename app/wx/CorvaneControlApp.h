@@ -30,6 +30,10 @@ class LinuxServices;
 }
 } // namespace platform
 
+namespace MixFileHandOver {
+class Server;
+}
+
 class CorvaneControlApp : public wxApp, public AppUI {
 public:
     static constexpr const char* kVendorName = "Orvalen";
@@ -48,11 +52,16 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     // The heartbeat; a pass entered from a modal loop inside another only delivers idle events.
     bool ProcessIdle() override;
+    // A launch that handed its mix file to the panel already running ends here, quietly, with 0.
+    int OnRun() override;
 
     // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
     static void SelectUnitByIndex(unsigned n);
     // Whether the running control panel was started on the simulated world.
     static bool RunsSimulated();
+    // A control window is closing, which ends the program: the model is frozen before any window lets
+    // its layout go.
+    static void FreezeForExit();
 
     AppController* GetController() const { return mController.get(); }
     MyFrame* GetMainFrame() const { return mMainFrame; }
@@ -83,8 +92,13 @@ public:
     void ShowConnectionLost(bool show) override;
     void DeliverIdle() override;
 
+    // A mix file handed over by a second launch: opened as one opened from the desktop.
+    void OpenFromDesktop(const std::string& path);
+
 private:
-    bool RefuseDuplicate();
+    enum class Launch { kFirst, kHandedOver, kRefused };
+    // Another copy running: a mix file named on the command line goes to it; else the launch is refused.
+    Launch CheckSingleInstance();
     void LoadProjectResources();
     void CreateWindows();
     // Windows first, then the layouts, then the model: each observes or draws through the next.
@@ -105,6 +119,8 @@ private:
     std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
     std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
     std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
+    std::unique_ptr<MixFileHandOver::Server> mHandOverServer;
+    bool mHandedOver = false;
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned
     bool mPosterInstalled = false;

@@ -4,6 +4,8 @@
 #include "app/AppParameters.h"
 #include "app/AppTexts.h"
 #include "app/FramePlacement.h"
+#include "app/LayoutChoice.h"
+#include "app/UnitAvailability.h"
 #include "app/UpdaterLaunch.h"
 #include "app/wx/CorvaneControlApp.h"
 #include "app/wx/Preferences.h"
@@ -25,12 +27,6 @@ namespace {
 constexpr int kSelectUnit = 27;
 constexpr int kShrinkMode = 39;
 constexpr int kExpandMode = 40;
-constexpr int kADAT1Available = 49;
-constexpr int kADAT2Available = 50;
-
-// Below these rates the first and the second ADAT input groups carry audio.
-constexpr int kADAT1RateLimit = 176400;
-constexpr int kADAT2RateLimit = 88200;
 
 constexpr const char* kVersionMajorMinor = "2.3";
 constexpr const char* kVersionBuild = "8404";
@@ -38,16 +34,9 @@ constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
 constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
 
-enum LayoutChoice { kNormalChoice = 0, kShrinkChoice = 1, kAC3Choice = 2 };
-
 CorvaneHAL* HAL()
 {
     return CorvaneHAL::Instance();
-}
-
-float OnOff(bool on)
-{
-    return on ? 1.0f : 0.0f;
 }
 
 } // namespace
@@ -131,11 +120,7 @@ void MyFrame::SetParameter(int index, float normalised)
 
 int MyFrame::ChooseLayout(int rateHz, float shrinkMode)
 {
-    if (rateHz > kHighRateLimit)
-        return kAC3Choice;
-    if (shrinkMode != 0.0f)
-        return kShrinkChoice;
-    return kNormalChoice;
+    return LayoutChoice::For(rateHz, shrinkMode);
 }
 
 bool MyFrame::IsHighSampleRate()
@@ -199,11 +184,10 @@ void MyFrame::UpdateHardwareMenu()
 void MyFrame::UpdateADATParameters()
 {
     CorvaneHAL* hal = HAL();
-    const bool reduced = hal->mReducedAVCModel;
-    const int rate = hal->GetSampleRate();
-    SetParameter(kADAT1Available, OnOff(!reduced && rate < kADAT1RateLimit));
-    SetParameter(kADAT2Available, OnOff(!reduced && rate < kADAT2RateLimit));
-    SetParameter(AppParam::kModelXL, OnOff(hal->IsModelXL()));
+    const UnitAvailability unit = AvailabilityRule::For(hal->mReducedAVCModel, hal->GetSampleRate(), hal->IsModelXL());
+    SetParameter(AppParam::kADAT1Available, unit.adat1);
+    SetParameter(AppParam::kADAT2Available, unit.adat2);
+    SetParameter(AppParam::kModelXL, unit.modelXL);
 }
 
 void MyFrame::UpdateMonitoringMenu()
@@ -381,11 +365,11 @@ void MyFrame::OnDisableADATs(wxCommandEvent& /*event*/)
 {
     CorvaneHAL* hal = HAL();
     const bool reduce = !hal->mReducedAVCModel;
-    const int rate = hal->GetSampleRate();
+    const UnitAvailability unit = AvailabilityRule::For(reduce, hal->GetSampleRate(), hal->IsModelXL());
     if (mHardwareMenu)
         mHardwareMenu->Check(kDisableADATsId, reduce);
-    SetParameter(kADAT1Available, reduce ? 0.0f : OnOff(rate < kADAT1RateLimit));
-    SetParameter(kADAT2Available, reduce ? 0.0f : OnOff(rate < kADAT2RateLimit));
+    SetParameter(AppParam::kADAT1Available, unit.adat1);
+    SetParameter(AppParam::kADAT2Available, unit.adat2);
     SetParameter(AppParam::kSyncLocked, 0.0f);
     hal->SetReducedAVCModel(reduce);
     SelectGUI(true);
@@ -426,5 +410,8 @@ void MyFrame::OnSetFocus(wxFocusEvent& /*event*/)
 
 void MyFrame::OnFrameClose(wxCloseEvent& /*event*/)
 {
+    // Going, the windows take their layouts' ports back, and the controls then write parameters: the
+    // model is frozen first, so the defaults file gets what the user left.
+    CorvaneControlApp::FreezeForExit();
     Destroy();
 }

@@ -3,6 +3,7 @@
 // the mixer to the partner window. Destroying either window destroys both.
 #pragma once
 
+#include "app/LayoutChoice.h"
 #include "app/wx/wxPluginGUIFrame.h"
 #include "model/Plugin.h"
 
@@ -29,7 +30,7 @@ public:
     };
 
     // The high-rate layout above this rate, in Hz.
-    static constexpr int kHighRateLimit = 96000;
+    static constexpr int kHighRateLimit = LayoutChoice::kHighRateLimit;
     static constexpr const char* kTitle = "CorvaneControl Deck";
     static constexpr const char* kUpdaterProgram = "corvane-deck-updater";
 

@@ -38,14 +38,16 @@ TEST_F(AppTest, FirstPassPushesTheRateThenHandlesTheOpenWithTheModelsInsertsHead
     Set(32, 1.0f);
     Set(33, 1.0f);
     Clear();
-    ASSERT_EQ(App().PendingEvents(), 2);   // changed and opened, from the open at start
+    // Changed and opened, from the open at start, and changed again: the facade's first read of the rate
+    // (for the ADAT availability) is the one that notices it.
+    ASSERT_EQ(App().PendingEvents(), 3);
 
     App().ProcessIdle();
 
     EXPECT_EQ(GetReal(41), 1.0f);
     EXPECT_EQ(SettingWrites(Sim().Accesses()), (std::vector<std::string>{"W100=1", "W101=0", "W91=1", "W104=1"}));
     // Code 0, then code 2: names, phantom flags from the unit, the re-dispatched inserts (each silencing its
-    // level around the write), then code 2's own refresh; the open's rate read queued one more code 0.
+    // level around the write), then code 2's own refresh, then the facade's code 0.
     EXPECT_EQ(mUI.log, Concat({{"p41"}, kHardwareRefresh, {"unit name float", "unit name main", "p28", "p29"},
                                {"p66", "p66", "p67", "p67"}, kHardwareRefresh, kHardwareRefresh, {"idle"}}));
     EXPECT_EQ(App().PendingEvents(), 0);

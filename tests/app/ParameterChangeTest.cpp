@@ -144,6 +144,36 @@ TEST_F(AppTest, TurningAnInputGroupOffClearsAndRedispatchesItsSolos)
     }
 }
 
+TEST_F(AppTest, TurningAnInputGroupOffWithoutItsSolosOnKeepsThePlainMutes)
+{
+    struct Case {
+        int enable;
+        bool otherSolo;   // another group's input soloed
+    };
+    for (const Case& c : {Case{46, false}, Case{47, false}, Case{48, false}, Case{47, true}}) {
+        SCOPED_TRACE(c.enable);
+        StartOneUnit();
+        Settle();
+        for (int input : {2, 8, 11, 22})
+            Edit(104 + input, 1.0f);
+        if (c.otherSolo)
+            Edit(78 + 1, 1.0f);
+        std::vector<float> before;
+        for (int k = 0; k < 26; ++k)
+            before.push_back(Get(104 + k));
+
+        Edit(c.enable, 0.0f);
+        Edit(c.enable, 0.0f);   // as the ADAT lamps write it whenever a layout is lent or taken back
+        for (int k = 0; k < 26; ++k)
+            EXPECT_EQ(Get(104 + k), before[static_cast<size_t>(k)]) << k;
+        if (c.otherSolo) {
+            Edit(78 + 1, 0.0f);   // the solo that was on still restores the plain mutes
+            for (int k = 0; k < 26; ++k)
+                EXPECT_EQ(Get(104 + k), k == 2 || k == 8 || k == 11 || k == 22 ? 1.0f : 0.0f) << k;
+        }
+    }
+}
+
 TEST_F(AppTest, OutputSolosMirrorTheMuteOfOutputsOneTwoToTheUnit)
 {
     StartOneUnit();

@@ -17,19 +17,20 @@ public:
     float GetParameter(int index) override { return values[index]; }
     void SetParameter(int index, float normalised) override { values[index] = normalised; }
     void SetUnitMute(bool on) override { unitMutes.push_back(on); }
-    void Redispatch(int index) override
+    void Redispatch(int index, bool wasOn) override
     {
         redispatched.push_back(index);
-        Changed(index);
+        Changed(index, wasOn);
     }
 
-    // A user's edit of a solo or mute.
+    // A user's edit of a solo or mute; the same value again is reported as well.
     void Edit(int index, float value)
     {
+        const bool wasOn = values[index] != 0.0f;
         values[index] = value;
-        Changed(index);
+        Changed(index, wasOn);
     }
-    void Changed(int index)
+    void Changed(int index, bool wasOn)
     {
         int member = 0;
         bool isSolo = false;
@@ -37,7 +38,7 @@ public:
         ASSERT_NE(group, nullptr);
         std::span<bool> saved = group == &kOutputSoloGroup ? std::span<bool>(savedOutputs) : std::span<bool>(savedInputs);
         if (isSolo)
-            SoloMute::SoloChanged(*group, member, saved, *this);
+            SoloMute::SoloChanged(*group, member, wasOn, saved, *this);
         else
             SoloMute::MuteChanged(*group, member, *this);
     }
@@ -201,4 +202,65 @@ TEST(SoloMuteTest, ANaNSoloCountsAsOnButIsNotExactlyOff)
     // Others are on, so nothing was saved; input 10 (soloed, NaN) keeps its mute.
     EXPECT_EQ(t.Mutes(kInputSoloGroup), "01111111111111111111111111");
     EXPECT_EQ(t.savedInputs[9], false);
+}
+
+TEST(SoloMuteTest, OnlyASoloThatReallyChangesSavesOrRestoresTheMutes)
+{
+    // Each case: plain mutes, the edits made, then the mutes and the saved mutes expected.
+    struct Edit {
+        int index;
+        float value;
+        bool direct = false;   // set without the logic hearing of it
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> muted;
+        std::vector<Edit> edits;
+        const char* mutes;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"a solo that was off reported off again keeps the plain mutes",
+         {2, 8},
+         {{kInputSolo + 20, 0.0f}, {kInputSolo + 0, 0.0f}},
+         "00100000100000000000000000",
+         "00000000000000000000000000"},
+        {"a solo that was on reported on again keeps the first save",
+         {2},
+         {{kInputSolo + 0, 1.0f}, {kInputSolo + 0, 1.0f}, {kInputSolo + 0, 0.0f}},
+         "00100000000000000000000000",
+         "00100000000000000000000000"},
+        {"a solo that came on without the logic (a loaded file) and is switched off restores the last save",
+         {2},
+         {{kInputSolo + 0, 1.0f}, {kInputSolo + 0, 0.0f}, {kInputMute + 4, 1.0f}, {kInputSolo + 3, 1.0f, true},
+          {kInputSolo + 3, 0.0f}},
+         "00100000000000000000000000",
+         "00100000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTarget t;
+        for (int input : c.muted)
+            t.values[kInputMute + input] = 1.0f;
+        for (const Edit& e : c.edits) {
+            if (e.direct)
+                t.values[e.index] = e.value;
+            else
+                t.Edit(e.index, e.value);
+        }
+        EXPECT_EQ(t.Mutes(kInputSoloGroup), c.mutes);
+        std::string saved;
+        for (bool s : t.savedInputs)
+            saved += s ? '1' : '0';
+        EXPECT_EQ(saved, c.saved);
+    }
+}
+
+TEST(SoloMuteTest, AnOutputSoloReportedOffWhileOffLeavesTheUnitsMuteAlone)
+{
+    FakeTarget t;
+    t.values[kOutputMute + 0] = 1.0f;
+    t.Edit(kOutputSolo + 2, 0.0f);
+    EXPECT_EQ(t.Mutes(kOutputSoloGroup), "1000");
+    EXPECT_TRUE(t.unitMutes.empty());
 }

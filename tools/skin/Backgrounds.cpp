@@ -296,16 +296,7 @@ void Decorator::Logo(const LayoutRecord& rec)
     const double cx = r.x + r.w / 2;
     const double cy = r.y + r.h / 2;
     const double rad = std::min(r.w, r.h) / 2 - 2;
-    // The maker's mark: an open ring with a wing swept across it.
-    cairo_set_line_cap(mCr, CAIRO_LINE_CAP_ROUND);
-    Arc(mCr, cx, cy, rad - 2, 40, 320, 4, colour::kAccent);
-    cairo_set_line_width(mCr, 3);
-    cairo_move_to(mCr, cx - rad * 0.45, cy + rad * 0.15);
-    cairo_curve_to(mCr, cx - rad * 0.1, cy - rad * 0.35, cx + rad * 0.4, cy - rad * 0.45, cx + rad * 0.95,
-                   cy - rad * 0.2);
-    SetColour(mCr, colour::kInk);
-    cairo_stroke(mCr);
-    cairo_set_line_cap(mCr, CAIRO_LINE_CAP_BUTT);
+    MakersMark(mCr, cx, cy, rad);
     Legend(mCr, r.x + r.w + 5, cy + 1, "CORVANE", TextStyle{Face::Bold, 12, 0.95, 1.6, Align::Left});
     Legend(mCr, r.x + r.w + 6, cy + 10, "DECK CONTROL", TextStyle{Face::Bold, 6.5, 0.9, 1.2, Align::Left},
            colour::kAccent);

@@ -117,7 +117,7 @@ void Recess(cairo_t* cr, Box b, double radius, double depth)
     cairo_pattern_destroy(p);
 }
 
-void Plate(cairo_t* cr, Box b, double radius)
+void Plate(cairo_t* cr, Box b, double radius, double edge)
 {
     RoundRect(cr, b, radius);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
@@ -126,8 +126,8 @@ void Plate(cairo_t* cr, Box b, double radius)
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    cairo_set_line_width(cr, 1.0);
-    RoundRect(cr, Box{b.x + 0.5, b.y + 0.5, b.w - 1, b.h - 1}, radius);
+    cairo_set_line_width(cr, edge);
+    RoundRect(cr, Box{b.x + edge / 2, b.y + edge / 2, b.w - edge, b.h - edge}, radius);
     p = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0.16);
     cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0.55);
@@ -355,6 +355,20 @@ void FaderCap(cairo_t* cr, Box b, bool vertical)
     else
         cairo_rectangle(cr, mid, b.y + 1, 1, b.h - 2);
     cairo_fill(cr);
+}
+
+void MakersMark(cairo_t* cr, double cx, double cy, double r)
+{
+    // Drawn first for the panel's logo, whose mark is 14 pixels in radius.
+    const double unit = r / 14.0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    Arc(cr, cx, cy, r - 2 * unit, 40, 320, 4 * unit, colour::kAccent);
+    cairo_set_line_width(cr, 3 * unit);
+    cairo_move_to(cr, cx - r * 0.45, cy + r * 0.15);
+    cairo_curve_to(cr, cx - r * 0.1, cy - r * 0.35, cx + r * 0.4, cy - r * 0.45, cx + r * 0.95, cy - r * 0.2);
+    SetColour(cr, colour::kInk);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 }
 
 } // namespace skin

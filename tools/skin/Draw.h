@@ -24,7 +24,8 @@ double ClockAngle(double degrees);
 void BrushedPanel(Surface& s, Rgb base, uint32_t seed);
 // A section pressed into the panel, or a plate standing on it.
 void Recess(cairo_t* cr, Box b, double radius, double depth = 0.55);
-void Plate(cairo_t* cr, Box b, double radius);
+// `edge`: the width of the bevel line, in pixels.
+void Plate(cairo_t* cr, Box b, double radius, double edge = 1.0);
 void Screw(cairo_t* cr, double cx, double cy);
 // A hairline with a highlight under it, like an engraved rule.
 void Rule(cairo_t* cr, double x0, double y0, double x1, double y1);
@@ -44,6 +45,10 @@ void KnobWell(cairo_t* cr, double cx, double cy, double r);
 // An arc between two clock angles.
 void Arc(cairo_t* cr, double cx, double cy, double r, double fromDeg, double toDeg, double width, Rgb c,
          double alpha = 1.0);
+
+// The maker's mark within a circle of radius r: an open ring with a wing swept across it. Its strokes grow
+// with r, so the same mark serves the panel's logo and the application's icon.
+void MakersMark(cairo_t* cr, double cx, double cy, double r);
 
 // A slot a fader cap runs in, vertical when h > w.
 void Slot(cairo_t* cr, Box b);

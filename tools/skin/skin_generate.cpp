@@ -1,4 +1,6 @@
-// Draws the skin and writes ProjectResources.res; run by the build.
+// Draws the skin and writes ProjectResources.res, and the application's icons below a theme folder; run by
+// the build.
+#include "tools/skin/AppIcon.h"
 #include "tools/skin/SkinArchive.h"
 #include "tools/skin/SkinBook.h"
 
@@ -7,9 +9,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: skin-generate ARCHIVE\n");
+        std::fprintf(stderr, "usage: skin-generate ARCHIVE [ICON_THEME_FOLDER]\n");
         return 2;
     }
     std::vector<SkinEntry> book;
@@ -22,6 +24,15 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "skin-generate: %s could not be written: %s\n", argv[1], std::strerror(err));
         return 1;
+    }
+    if (argc == 3)
+    {
+        if (const int err = app_icon::WriteAll(argv[2]))
+        {
+            std::fprintf(stderr, "skin-generate: the icons could not be written below %s: %s\n", argv[2],
+                         std::strerror(err));
+            return 1;
+        }
     }
     return 0;
 }

@@ -24,7 +24,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +70,8 @@ protected:
                 std::to_string(g_Homes++);
         setenv("XDG_CONFIG_HOME", (mHome + "/config").c_str(), 1);
         setenv("XDG_STATE_HOME", (mHome + "/state").c_str(), 1);
+        std::filesystem::create_directories(mHome + "/run");
+        setenv("XDG_RUNTIME_DIR", (mHome + "/run").c_str(), 1);
     }
 
     void TearDown() override
@@ -317,10 +321,12 @@ TEST_F(ControlPanelWindowTest, AnIdlePanelDrawsAndPaintsNothingAcrossAHundredHea
     EXPECT_EQ(port.GetPaintStats().paints, before.paints);
 }
 
-// A second copy of the test program holding the lock stands for a control panel already running.
-class OtherCopy {
+// Another process of the test's: its standard input and output are pipes of the test's own. The input is
+// closed, and the process waited for, when the object goes.
+class Child {
 public:
-    explicit OtherCopy(const std::string& stateDir)
+    // `dir`: the child's working folder; empty keeps the test's.
+    explicit Child(std::vector<std::string> args, const std::string& dir = std::string())
     {
         int toChild[2];
         int fromChild[2];
@@ -332,49 +338,171 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
         posix_spawn_file_actions_addclose(&actions, toChild[1]);
         posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(gui_test::kHoldLockSwitch),
-                              const_cast<char*>(stateDir.c_str()), nullptr};
-        if (posix_spawn(&mPid, self.c_str(), &actions, nullptr, argv, environ) != 0)
+        if (!dir.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             mPid = 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(toChild[0]);
         ::close(fromChild[1]);
         mInput = toChild[1];
-        char line[32] = {};
-        const ssize_t got = ::read(fromChild[0], line, sizeof line - 1);
-        mHolding = got > 0 && std::string(line).rfind(gui_test::kLockHeld, 0) == 0;
-        ::close(fromChild[0]);
+        mOutput = fromChild[0];
     }
-    ~OtherCopy()
+    ~Child()
     {
         if (mInput >= 0)
             ::close(mInput);
-        if (mPid > 0)
+        if (mOutput >= 0)
+            ::close(mOutput);
+        if (mPid > 0 && !mExited)
             ::waitpid(mPid, nullptr, 0);
     }
-    bool IsHolding() const { return mHolding; }
+    bool Started() const { return mPid > 0; }
+    // Everything the child wrote before it closed its output (or, with `line`, up to its first line end).
+    std::string Output(bool line = false)
+    {
+        std::string text;
+        char c = 0;
+        while (::read(mOutput, &c, 1) == 1 && !(line && c == '\n'))
+            text += c;
+        return text;
+    }
+    // Without waiting: true once the child has ended, with its exit status in `status`.
+    bool HasExited(int* status)
+    {
+        if (!mExited && mPid > 0 && ::waitpid(mPid, &mStatus, WNOHANG) == mPid)
+            mExited = true;
+        *status = mStatus;
+        return mExited;
+    }
 
 private:
     pid_t mPid = 0;
     int mInput = -1;
-    bool mHolding = false;
+    int mOutput = -1;
+    bool mExited = false;
+    int mStatus = -1;
 };
+
+std::string Self()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// The control panel itself, built beside this test program.
+std::string Program()
+{
+    return (std::filesystem::path(Self()).parent_path() / "corvane-control-deck").string();
+}
+
+constexpr int kLevel = 62;
+constexpr int kSampleRate = 41;
+constexpr int kInputMute3 = 106;
+// A child under the sanitizers starts the toolkit slowly.
+constexpr int kChildLimitMs = 60000;
 
 TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
 {
     const std::string stateDir = mHome + "/state/corvane-control-deck";
     std::filesystem::create_directories(stateDir);
-    OtherCopy other(stateDir);
-    ASSERT_TRUE(other.IsHolding());
+    Child other({Self(), gui_test::kHoldLockSwitch, stateDir});
+    ASSERT_TRUE(other.Started());
+    ASSERT_EQ(other.Output(true), gui_test::kLockHeld);
+    // The other copy holds the lock but answers on no socket: a mix file cannot be handed to it either.
+    const std::string session = mHome + "/session.cvdck";
+    std::ofstream(session) << "mix";
 
-    mSim = std::make_unique<SimFixture>(OneUnit());
-    gui_test::DialogRecorder dialogs(wxID_OK);
-    EXPECT_FALSE(App().CallOnInit());
-    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
-    EXPECT_EQ(dialogs.Dialogs()[0].title, "Error");
-    EXPECT_EQ(dialogs.Dialogs()[0].message, "Another copy of CorvaneControl Deck is already running.");
-    EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
+    for (const char* file : {"", session.c_str()}) {
+        SCOPED_TRACE(file);
+        const char* args[] = {"corvane-control-deck", file, nullptr};
+        wxCmdLineParser parser(*file ? 2 : 1, const_cast<char**>(args));
+        App().OnInitCmdLine(parser);
+        ASSERT_EQ(parser.Parse(false), 0);
+        ASSERT_TRUE(App().OnCmdLineParsed(parser));
+
+        mSim = std::make_unique<SimFixture>(OneUnit());
+        gui_test::DialogRecorder dialogs(wxID_OK);
+        EXPECT_FALSE(App().CallOnInit());
+        ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+        EXPECT_EQ(dialogs.Dialogs()[0].title, "Error");
+        EXPECT_EQ(dialogs.Dialogs()[0].message, "Another copy of CorvaneControl Deck is already running.");
+        EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
+        mSim.reset();
+    }
+}
+
+class HandOverTest : public ControlPanelWindowTest {
+protected:
+    // The panel runs with a mix file of its own saved (level 0.25, input 3 muted), then set otherwise.
+    void StartWithSavedSession()
+    {
+        Start(OneUnit());
+        PPlugIn& facade = Facade();
+        // The heartbeat has given the selector the unit's rate, so the file asks no rate question.
+        ASSERT_TRUE(PumpUntil([&] { return facade.GetParameterReal(kSampleRate) == 1.0f; }));
+        facade.SetParameter(kLevel, 0.25f);
+        facade.SetParameter(kInputMute3, 1.0f);
+        ASSERT_TRUE(App().GetController()->SaveMixFile(SessionPath(), 102));
+        facade.SetParameter(kLevel, 0.75f);
+        facade.SetParameter(kInputMute3, 0.0f);
+    }
+    std::string SessionPath() const { return mHome + "/" + kSessionName; }
+    PPlugIn& Facade() { return *App().GetController()->GetFacade(); }
+    // The panel here keeps answering while the child runs.
+    int UntilExited(Child& child)
+    {
+        int status = -1;
+        EXPECT_TRUE(PumpUntil([&] { return child.HasExited(&status); }, kChildLimitMs));
+        return status;
+    }
+
+    static constexpr const char* kSessionName = "Desk Session.cvdck";
+};
+
+TEST_F(HandOverTest, ASecondLaunchHandsItsMixFileToTheRunningPanelAndEndsQuietly)
+{
+    StartWithSavedSession();
+    const std::string socket = mHome + "/run/corvane-control-deck/panel.socket";
+    struct stat info {};
+    ASSERT_EQ(::lstat(socket.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat((mHome + "/run/corvane-control-deck").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Named relative to the second launch's working folder, as a file manager may.
+    gui_test::DialogRecorder dialogs(wxID_YES);
+    Child second({Program(), kSessionName}, mHome);
+    ASSERT_TRUE(second.Started());
+    const int status = UntilExited(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
+    EXPECT_EQ(Facade().GetParameter(kInputMute3), 1.0f);
+    EXPECT_EQ(Main().GetPluginGUI(), App().GetNormalGUI()) << "the mixer is back in the window in use";
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
+
+    App().OnExit();
+    mStarted = false;
+    EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the panel";
+}
+
+TEST_F(HandOverTest, ThePanelDropsMalformedHandOversAndTakesOnlyAnExistingFile)
+{
+    StartWithSavedSession();
+    gui_test::DialogRecorder dialogs(wxID_YES);
+    Child client({Self(), gui_test::kSendToPanelSwitch, SessionPath(), mHome});
+    ASSERT_TRUE(client.Started());
+    const int status = UntilExited(client);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // A wrong topic is refused; relative, too long, with a NUL, missing, a folder, as text, under another
+    // item and as a command are dropped; the file itself is taken.
+    EXPECT_EQ(client.Output(), "x000000001\n");
+    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
+    EXPECT_TRUE(Main().IsShown());
 }
 
 } // namespace

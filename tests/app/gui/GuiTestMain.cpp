@@ -110,6 +110,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], gui_test::kHoldLockSwitch) == 0)
         return HoldInstanceLock(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], gui_test::kSendToPanelSwitch) == 0)
+        return gui_test::SendToPanel(argv[2], argv[3]);
     ::testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new CorvaneControlApp);

@@ -18,6 +18,12 @@ namespace gui_test {
 constexpr const char* kHoldLockSwitch = "--hold-instance-lock";
 constexpr const char* kLockHeld = "lock held";
 
+// Run with this switch, a path and a folder, the test program talks to the panel's socket as a careless or
+// hostile client would: a wrong topic, malformed messages, then the path. It prints one mark for each:
+// 'x' connection refused, 'c' connected, then per message '1' taken, '0' refused, '-' no answer.
+constexpr const char* kSendToPanelSwitch = "--send-to-panel";
+int SendToPanel(const char* path, const char* folder);
+
 // False when the toolkit could not start (no display): window tests skip.
 bool HasDisplay();
 CorvaneControlApp& App();
