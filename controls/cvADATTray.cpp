@@ -18,7 +18,7 @@ View* cvADATTray::Create(const LayoutRecord* record, ViewOwner* owner)
 void cvADATTray::Init(const char* const* argv, int argc)
 {
     if (argc == kArgCount)
-        mCover.Load(mOwner, *this, argv);
+        mCover.Load(mOwner, *this, argv, argc);
 }
 
 void cvADATTray::GetMouseoverText(char* buffer, int size)

@@ -16,7 +16,7 @@ void cvAlphaCanvas::Init(const char* const* argv, int argc)
     mBuffer.reset();
     if (argc < 1)
         return;
-    mPiece = cvSkin::MakePiece(cvSkin::GetImage(mOwner, argv[0]), *this);
+    mPiece = cvSkin::MakePiece(cvSkin::FindImage(mOwner, argv, argc, 0), *this);
     mBuffer = std::make_unique<Bitmap>(GetWidth(), GetHeight());
 }
 

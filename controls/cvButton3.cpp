@@ -50,7 +50,7 @@ void cvButton3::ParameterChanged(int link)
 
 void cvButton3::ReleasedInside()
 {
-    const float value = Flipped(mValue);
+    const float value = cvSkin::Flipped(mValue);
     mValue = value;
     if (!mOwner)
         return;

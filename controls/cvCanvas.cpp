@@ -10,7 +10,7 @@ View* cvCanvas::Create(const LayoutRecord* record, ViewOwner* owner)
 void cvCanvas::Init(const char* const* argv, int argc)
 {
     if (argc >= 1)
-        mBackground = cvSkin::GetImage(mOwner, argv[0]);
+        mBackground = cvSkin::FindImage(mOwner, argv, argc, 0);
 }
 
 void cvCanvas::Draw(iGUI* port)

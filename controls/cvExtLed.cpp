@@ -2,7 +2,6 @@
 
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
-#include "controls/cvRateLed.h"
 #include "controls/cvSkin.h"
 
 namespace {
@@ -12,13 +11,9 @@ constexpr int kCoverArg = 1;
 constexpr int kCoverMaskArg = 2;
 constexpr int kBackgroundArg = 3;
 constexpr int kMaskArg = 4;
-constexpr int kCurrentArg = 5;
 constexpr int kExtLedIndexArg = 5;
-constexpr int kExtLed2IndexArg = 6;
 
 constexpr int kExtLedLastLink = 2;
-constexpr int kExtLed2LastLink = 3;
-constexpr int kCurrentLink = 3;
 
 } // namespace
 
@@ -31,7 +26,7 @@ cvExtLedBase::~cvExtLedBase() = default;
 
 bool cvExtLedBase::InitImages(const char* const* argv, int argc)
 {
-    const auto arg = [&](int i) { return cvRateLed::Argument(argv, argc, i); };
+    const auto arg = [&](int i) { return cvSkin::Arg(argv, argc, i); };
     mPiece.reset();
     mLitImage.reset();
     for (size_t k = 1; k < mValues.size(); ++k)
@@ -50,7 +45,7 @@ bool cvExtLedBase::InitImages(const char* const* argv, int argc)
 
 Bitmap* cvExtLedBase::SelectionImage() const
 {
-    if (cvRateLed::IsIndex(mValues[kSelectionLink], mIndex))
+    if (cvSkin::IsIndex(mValues[kSelectionLink], mIndex))
         return mLitImage.get();
     return mAvailable ? mPiece.get() : mCoveredImage.get();
 }
@@ -76,12 +71,12 @@ void cvExtLedBase::ParameterChanged(int link)
     if (link < 0 || link > mLastLink || !mOwner)
         return;
     if (link != kAvailabilityLink) {
-        cvRateLed::See(*this, link, &mValues[static_cast<size_t>(link)]);
+        cvSkin::See(*this, link, &mValues[static_cast<size_t>(link)]);
         return;
     }
-    mAvailable = cvRateLed::IsAvailable(mOwner->GetValueReal(GetId(), kAvailabilityLink));
+    mAvailable = cvSkin::IsAvailable(mOwner->GetValueReal(GetId(), kAvailabilityLink));
     // The write makes the column dirty, so the LED shows its cover at the next paint without asking.
-    if (!mAvailable && cvRateLed::IsIndex(mValues[kSelectionLink], mIndex)) {
+    if (!mAvailable && cvSkin::IsIndex(mValues[kSelectionLink], mIndex)) {
         mValues[kSelectionLink] = 0.0f;
         mOwner->SetValue(GetId(), kSelectionLink, 0.0f);
     }
@@ -89,7 +84,7 @@ void cvExtLedBase::ParameterChanged(int link)
 
 bool cvExtLedBase::Contains(int32_t x, int32_t y) const
 {
-    return cvRateLed::InPressBand(Rect{mLeft, mRight, mTop, mBottom}, x, y);
+    return cvSkin::InPressBand(Rect{mLeft, mRight, mTop, mBottom}, x, y);
 }
 
 void cvExtLedBase::Draw(iGUI* port)
@@ -111,33 +106,4 @@ View* cvExtLed::Create(const LayoutRecord* record, ViewOwner* owner)
 void cvExtLed::Init(const char* const* argv, int argc)
 {
     InitImages(argv, argc);
-}
-
-cvExtLed2::cvExtLed2(const LayoutRecord* record, ViewOwner* owner)
-    : cvExtLedBase(record, owner, kExtLed2LastLink, kExtLed2IndexArg)
-{
-}
-
-cvExtLed2::~cvExtLed2() = default;
-
-View* cvExtLed2::Create(const LayoutRecord* record, ViewOwner* owner)
-{
-    return new cvExtLed2(record, owner);
-}
-
-void cvExtLed2::Init(const char* const* argv, int argc)
-{
-    mCurrentImage.reset();
-    if (InitImages(argv, argc))
-    {
-        Bitmap* art = cvSkin::GetImage(mOwner, cvRateLed::Argument(argv, argc, kCurrentArg));
-        mCurrentImage = cvSkin::Compose(mPiece.get(), art, mMask);
-    }
-}
-
-void cvExtLed2::Draw(iGUI* port)
-{
-    const bool current = mCurrentImage && cvRateLed::IsIndex(mValues[kCurrentLink], mIndex);
-    cvSkin::DrawOwnRect(*this, port, current ? mCurrentImage.get() : SelectionImage());
-    mDirty = false;
 }

@@ -1,6 +1,6 @@
-// Selector LEDs with an availability link: cvExtLed for the rates only the XL model offers, cvExtLed2
-// for the sync sources, which also shows when its source is the one the unit reports. An unavailable LED
-// shows its cover, takes no press, and moves its own selection to the parameter's minimum.
+// Selector LEDs with an availability link (cvExtLedBase), and cvExtLed for the rates only the XL model
+// offers; cvExtLed2 adds the sync sources' current-source picture. An unavailable LED shows its cover,
+// takes no press, and moves its own selection to the parameter's minimum.
 #pragma once
 
 #include "ZEL/View.h"
@@ -11,7 +11,7 @@
 
 class Bitmap;
 
-// What the two share; layouts name only the two classes below.
+// What cvExtLed and cvExtLed2 share; layouts name only those two.
 class cvExtLedBase : public View {
 public:
     ~cvExtLedBase() override;
@@ -60,21 +60,4 @@ public:
     // View
     // Arguments as cvExtLedBase's, then 5 the index digit. Links: 0 selection, 1 repaint, 2 availability.
     void Init(const char* const* argv, int argc) override;
-};
-
-class cvExtLed2 : public cvExtLedBase {
-public:
-    cvExtLed2(const LayoutRecord* record, ViewOwner* owner);
-    ~cvExtLed2() override;
-    static View* Create(const LayoutRecord* record, ViewOwner* owner);
-
-    // View
-    // Arguments as cvExtLedBase's, then 5 the current-source art (through the LED mask), 6 the index digit.
-    // Links: 0 selection, 1 repaint, 2 availability, 3 the source the unit reports.
-    void Init(const char* const* argv, int argc) override;
-    // The current-source picture wins over every other.
-    void Draw(iGUI* port) override;
-
-private:
-    std::unique_ptr<Bitmap> mCurrentImage;
 };

@@ -1,6 +1,5 @@
 #include "controls/cvFXLed.h"
 
-#include "controls/cvButton.h"
 
 #include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
@@ -36,7 +35,7 @@ bool cvFXLed::ShowsFirst(float value)
 
 void cvFXLed::Init(const char* const* argv, int argc)
 {
-    auto image = [&](int index) { return cvButton::FindImage(mOwner, argv, argc, index); };
+    auto image = [&](int index) { return cvSkin::FindImage(mOwner, argv, argc, index); };
     const std::unique_ptr<Bitmap> piece = cvSkin::MakePiece(image(kBackground), *this);
     mFirstImage = cvSkin::Compose(piece.get(), image(kFirstArt), image(kFirstMask));
     mSecondImage = cvSkin::Compose(piece.get(), image(kSecondArt), image(kSecondMask));
@@ -60,7 +59,7 @@ void cvFXLed::ParameterChanged(int link)
 void cvFXLed::EndDrag(iGUI* port)
 {
     if (cvSkin::PointerInside(*this, port))
-        cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
+        cvSkin::WriteFlipped(mOwner, GetId(), 0, &mValue);
     SetTracking(false);
     Invalidate();
 }

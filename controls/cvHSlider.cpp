@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kHandleArg = 0;
-constexpr int kHandleMaskArg = 1;
-constexpr int kBackgroundArg = 3;
 constexpr int kStepArg = 4;
 constexpr int kArgCount = 4;
 constexpr int kArgCountWithStep = 5;
@@ -61,24 +58,20 @@ float cvHSlider::ValueAt(int32_t offset, int32_t handleWidth, int32_t travel, in
 
 void cvHSlider::Init(const char* const* argv, int argc)
 {
-    mPiece.reset();
-    mComposite.reset();
+    mArt.piece.reset();
+    mArt.composite.reset();
     mValue = 0.0f;
     mTravel = 0;
     if (argc < kArgCount)
         return;
-    mHandle = cvSkin::GetImage(mOwner, argv[kHandleArg]);
-    mHandleMask = cvSkin::GetImage(mOwner, argv[kHandleMaskArg]);
-    mTravel = mHandle ? Travel(GetWidth(), mHandle->GetWidth()) : 1;
-    mComposite = std::make_unique<Bitmap>(GetWidth(), GetHeight());
-    Bitmap* background = cvSkin::GetImage(mOwner, argv[kBackgroundArg]);
-    if (!background)
+    const bool withBackground = mArt.Load(*this, argv, argc);
+    mTravel = mArt.handle ? Travel(GetWidth(), mArt.handle->GetWidth()) : 1;
+    if (!withBackground)
         return;
-    mPiece = cvSkin::MakePiece(background, *this);
     mStep = kMinStep;
     // A step below one pixel would divide by zero or snap backwards; such an argument keeps the 1.
     if (argc == kArgCountWithStep)
-        mStep = std::max(cvSkin::ReadInt(argv[kStepArg]), kMinStep);
+        mStep = std::max(cvSkin::ReadInt(cvSkin::Arg(argv, argc, kStepArg)), kMinStep);
 }
 
 void cvHSlider::OnMouseButton(int32_t /*x*/, int32_t /*y*/, int /*button*/, bool down, iGUI* /*port*/)
@@ -96,16 +89,9 @@ void cvHSlider::ParameterChanged(int link)
 
 void cvHSlider::Drag(iGUI* port)
 {
-    if (!mHandle || !port)
+    if (!mArt.handle || !cvSkin::PointerMoved(port, &mLastX, &mLastY))
         return;
-    int32_t x = 0;
-    int32_t y = 0;
-    port->GetMousePos(&x, &y);
-    if (x == mLastX && y == mLastY)
-        return;
-    mLastX = x;
-    mLastY = y;
-    mValue = ValueAt(x - mLeft, mHandle->GetWidth(), mTravel, mStep);
+    mValue = ValueAt(mLastX - mLeft, mArt.handle->GetWidth(), mTravel, mStep);
     if (mOwner)
         mOwner->SetValue(GetId(), 0, mValue);
     Invalidate();
@@ -113,10 +99,6 @@ void cvHSlider::Drag(iGUI* port)
 
 void cvHSlider::Draw(iGUI* port)
 {
-    if (mHandle && mPiece && mComposite) {
-        mPiece->CopyTo(mComposite.get(), 0, 0, nullptr);
-        mHandle->BlendTo(mComposite.get(), mHandleMask, HandleLeft(mTravel, mStep, mValue), 0, nullptr, true);
-        cvSkin::DrawOwnRect(*this, port, mComposite.get());
-    }
+    mArt.Draw(*this, port, HandleLeft(mTravel, mStep, mValue), 0);
     mDirty = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZEL/View.h"
+#include "controls/SliderHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,10 +42,7 @@ private:
     float mValue = 0.0f;
     int32_t mTravel = 0;
     int32_t mStep = 1;
-    Bitmap* mHandle = nullptr; // not owned: the bitmap cache's
-    std::unique_ptr<Bitmap> mPiece;
-    Bitmap* mHandleMask = nullptr; // not owned
-    std::unique_ptr<Bitmap> mComposite;
+    SliderHandle mArt;
     // Kept from one drag to the next: a press where the last drag ended writes nothing until it moves.
     int32_t mLastX = 0;
     int32_t mLastY = 0;

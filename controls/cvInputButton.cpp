@@ -12,14 +12,6 @@ View* cvInputButton::Create(const LayoutRecord* record, ViewOwner* owner)
     return new cvInputButton(record, owner);
 }
 
-int cvInputButton::GroupOf(float real)
-{
-    // Compared before the conversion, so no out-of-range value or NaN reaches it.
-    if (!(real > -1.0f && real < static_cast<float>(kGroupCount)))
-        return kNoGroup;
-    return static_cast<int>(real);
-}
-
 int cvInputButton::GroupLink(int group)
 {
     // Solo, mute and link buttons carry one parameter per group, after the group link.
@@ -51,7 +43,7 @@ void cvInputButton::GroupParameterName(const View& view, int group, char* buffer
 void cvInputButton::Init(const char* const* argv, int argc)
 {
     mEnabled = true;
-    BuildToggleImages(*this, argv, argc, true, &mLitImage, &mUnlitImage);
+    cvSkin::BuildToggleImages(*this, argv, argc, true, &mLitImage, &mUnlitImage);
 }
 
 void cvInputButton::GetMouseoverText(char* buffer, int size)
@@ -69,5 +61,5 @@ void cvInputButton::ReleasedInside()
 {
     const int link = GroupLink(mGroup);
     if (link > 0)
-        WriteFlipped(mOwner, GetId(), link, &mValue);
+        cvSkin::WriteFlipped(mOwner, GetId(), link, &mValue);
 }

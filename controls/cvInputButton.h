@@ -12,15 +12,14 @@
 class cvInputButton : public cvButton {
 public:
     static constexpr int kGroupCount = cvSkin::kGroupCount;
-    static constexpr int kNoGroup = -1;
+    static constexpr int kNoGroup = cvSkin::kNoGroup;
 
     cvInputButton(const LayoutRecord* record, ViewOwner* owner);
 
     static View* Create(const LayoutRecord* record, ViewOwner* owner);
 
-    // The group of a real value of the group parameter, truncated toward zero; kNoGroup for a value that
-    // names none (NaN included).
-    static int GroupOf(float real);
+    // The group of a real value of the group parameter: the buttons follow no group outside the four.
+    static int GroupOf(float real) { return cvSkin::GroupOrNone(real); }
     // The link that carries the group's parameter; -1 for no group.
     static int GroupLink(int group);
     // Follows a report of link k for a control of the group pattern: link 0 takes the group again and reads

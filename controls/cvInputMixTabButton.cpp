@@ -55,10 +55,10 @@ void cvInputMixTabButton::Init(const char* const* argv, int argc)
     mEnabled = true;
     mLitImage.reset();
     mUnlitImage.reset();
-    mUnselectedImage = cvSkin::MakePiece(FindImage(mOwner, argv, argc, kBackground), *this);
-    mSelectedImage = WholeArt(FindImage(mOwner, argv, argc, kSelectedArt), *this);
-    mDisabledImage = WholeArt(FindImage(mOwner, argv, argc, kDisabledArt), *this);
-    mTab = TabIndexOf(argv && argc > kTabNumber ? argv[kTabNumber] : nullptr);
+    mUnselectedImage = cvSkin::MakePiece(cvSkin::FindImage(mOwner, argv, argc, kBackground), *this);
+    mSelectedImage = WholeArt(cvSkin::FindImage(mOwner, argv, argc, kSelectedArt), *this);
+    mDisabledImage = WholeArt(cvSkin::FindImage(mOwner, argv, argc, kDisabledArt), *this);
+    mTab = TabIndexOf(cvSkin::Arg(argv, argc, kTabNumber));
 }
 
 void cvInputMixTabButton::ParameterChanged(int link)

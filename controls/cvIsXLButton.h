@@ -2,29 +2,10 @@
 // is 0.
 #pragma once
 
+#include "controls/CoverImages.h"
 #include "controls/cvButton.h"
 
 #include <memory>
-
-// The pictures of a control that an availability link can cover, built from the arguments art, mask,
-// background, cover art, cover mask: off is the background piece, on the piece with the art and covered
-// the piece with the cover, both blended through their masks.
-struct CoverImages {
-    static constexpr int kArt = 0;
-    static constexpr int kMask = 1;
-    static constexpr int kBackground = 2;
-    static constexpr int kCover = 3;
-    static constexpr int kCoverMask = 4;
-
-    // Missing arguments count as missing images.
-    void Build(const View& view, const char* const* argv, int argc);
-    // Covered while not enabled, else on or off as the value is.
-    void Draw(const View& view, iGUI* port, bool enabled, float value) const;
-
-    std::unique_ptr<Bitmap> on;
-    std::unique_ptr<Bitmap> off;
-    std::unique_ptr<Bitmap> disabled;
-};
 
 // Links: 0 the parameter it toggles, 1 the model flag.
 class cvIsXLButton : public cvButton {

@@ -81,13 +81,13 @@ void cvKnob::Init(const char* const* argv, int argc)
     mPiece = std::make_unique<Bitmap>(GetWidth(), GetHeight());
     if (argc != kArgCount)
         return;
-    mKnobStrip = cvSkin::GetImage(mOwner, argv[kKnobStripArg]);
-    mKnobMask = cvSkin::GetImage(mOwner, argv[kKnobMaskArg]);
-    mTrackStrip = cvSkin::GetImage(mOwner, argv[kTrackStripArg]);
-    mTrackMask = cvSkin::GetImage(mOwner, argv[kTrackMaskArg]);
+    mKnobStrip = cvSkin::FindImage(mOwner, argv, argc, kKnobStripArg);
+    mKnobMask = cvSkin::FindImage(mOwner, argv, argc, kKnobMaskArg);
+    mTrackStrip = cvSkin::FindImage(mOwner, argv, argc, kTrackStripArg);
+    mTrackMask = cvSkin::FindImage(mOwner, argv, argc, kTrackMaskArg);
     if (mKnobMask)
         mScratch = std::make_unique<Bitmap>(mKnobMask->GetWidth(), mKnobMask->GetHeight());
-    if (Bitmap* background = cvSkin::GetImage(mOwner, argv[kBackgroundArg]))
+    if (Bitmap* background = cvSkin::FindImage(mOwner, argv, argc, kBackgroundArg))
         mPiece = cvSkin::MakePiece(background, *this);
 }
 
@@ -115,16 +115,11 @@ void cvKnob::ParameterChanged(int link)
 
 bool cvKnob::DragLink(iGUI* port, int link)
 {
-    if (!port)
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    if (!cvSkin::PointerMoved(port, &mLastX, &mLastY, &fromX, &fromY))
         return false;
-    int32_t x = 0;
-    int32_t y = 0;
-    port->GetMousePos(&x, &y);
-    if (x == mLastX && y == mLastY)
-        return false;
-    mValue = DragValue(mValue, mLastX, mLastY, x, y, port->IsShiftDown());
-    mLastX = x;
-    mLastY = y;
+    mValue = DragValue(mValue, fromX, fromY, mLastX, mLastY, port->IsShiftDown());
     if (mOwner)
         mOwner->SetValue(GetId(), link, mValue);
     Invalidate();

@@ -31,7 +31,7 @@ void cvKnob4::Init(const char* const* argv, int argc)
     if (argc != kArgCount)
         return;
     mLinked = false;
-    mLinkedPan = cvSkin::ReadFloat(argv[kLinkedPanArg]);
+    mLinkedPan = cvSkin::ReadFloat(cvSkin::Arg(argv, argc, kLinkedPanArg));
     mSavedPan.fill(mLinkedPan);
     cvKnob::Init(argv, kKnobArgCount);
 }
@@ -74,7 +74,7 @@ void cvKnob4::ParameterChanged(int link)
         return;
     if (mOwner) {
         if (link == cvSkin::kGroupLink) {
-            mGroup = cvSkin::GroupFromReal(mOwner->GetValueReal(GetId(), cvSkin::kGroupLink));
+            mGroup = cvSkin::NearestGroup(mOwner->GetValueReal(GetId(), cvSkin::kGroupLink));
             mLinked = cvSkin::IsOn(mOwner->GetValue(GetId(), StereoLink()));
             PanChanged();
             StereoLinkChanged();

@@ -2,7 +2,6 @@
 
 #include "ZEL/Bitmap.h"
 #include "ZEL/ViewOwner.h"
-#include "controls/cvRateLed.h"
 #include "controls/cvSkin.h"
 
 namespace {
@@ -26,8 +25,8 @@ View* cvLockDisplay::Create(const LayoutRecord* record, ViewOwner* owner)
 void cvLockDisplay::Init(const char* const* argv, int argc)
 {
     mOnImage = std::make_unique<Bitmap>(GetWidth(), GetHeight());
-    mPiece = cvSkin::MakePiece(cvSkin::GetImage(mOwner, cvRateLed::Argument(argv, argc, kBackgroundArg)), *this);
-    if (Bitmap* on = cvSkin::GetImage(mOwner, cvRateLed::Argument(argv, argc, kOnImageArg)))
+    mPiece = cvSkin::MakePiece(cvSkin::GetImage(mOwner, cvSkin::Arg(argv, argc, kBackgroundArg)), *this);
+    if (Bitmap* on = cvSkin::GetImage(mOwner, cvSkin::Arg(argv, argc, kOnImageArg)))
         on->CopyTo(mOnImage.get(), 0, 0, nullptr);
 }
 

@@ -1,6 +1,5 @@
 #include "controls/cvLogoButton.h"
 
-#include "controls/cvButton.h"
 
 #include "controls/cvSkin.h"
 #include "ZEL/ViewOwner.h"
@@ -34,7 +33,7 @@ void cvLogoButton::ParameterChanged(int link)
 void cvLogoButton::EndDrag(iGUI* port)
 {
     if (cvSkin::PointerInside(*this, port))
-        cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
+        cvSkin::WriteFlipped(mOwner, GetId(), 0, &mValue);
     SetTracking(false);
 }
 

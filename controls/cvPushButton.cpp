@@ -1,6 +1,5 @@
 #include "controls/cvPushButton.h"
 
-#include "controls/cvButton.h"
 
 #include "controls/cvSkin.h"
 #include "ZEL/Bitmap.h"
@@ -41,13 +40,13 @@ void cvPushButton::Init(const char* const* argv, int argc)
     mPressed = false;
     mOwnedPressedImage.reset();
     mPressedImage = nullptr;
-    auto image = [&](int index) { return cvButton::FindImage(mOwner, argv, argc, index); };
+    auto image = [&](int index) { return cvSkin::FindImage(mOwner, argv, argc, index); };
     if (argc == kArgsGiven) {
         mPressedImage = image(0);
         mNormalImage = cvSkin::MakePiece(image(1), *this);
     } else if (argc == kArgsComposed) {
         mNormalImage = cvSkin::MakePiece(image(2), *this);
-        mOwnedPressedImage = cvButton::ComposeArt(mNormalImage.get(), image(0), image(1), true);
+        mOwnedPressedImage = cvSkin::ComposeArt(mNormalImage.get(), image(0), image(1), true);
         mPressedImage = mOwnedPressedImage.get();
     } else {
         mNormalImage = cvSkin::MakePiece(nullptr, *this);
@@ -81,7 +80,7 @@ void cvPushButton::ParameterChanged(int link)
 void cvPushButton::EndDrag(iGUI* port)
 {
     if (IsMouseInside(port))
-        cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
+        cvSkin::WriteFlipped(mOwner, GetId(), 0, &mValue);
     SetTracking(false);
     mPressed = false;
     Invalidate();

@@ -16,9 +16,6 @@ constexpr int kSelectionLink = 0;
 constexpr int kRepaintLink = 1;
 constexpr int kEnableLink = 2;
 
-constexpr int32_t kBandTopInset = 2;
-constexpr int32_t kBandBottomInset = 3;
-
 } // namespace
 
 cvRateLed::cvRateLed(const LayoutRecord* record, ViewOwner* owner) : View(record, owner)
@@ -32,35 +29,9 @@ View* cvRateLed::Create(const LayoutRecord* record, ViewOwner* owner)
     return new cvRateLed(record, owner);
 }
 
-bool cvRateLed::InPressBand(const Rect& rect, int32_t x, int32_t y)
-{
-    return rect.left <= x && x <= rect.right && rect.top + kBandTopInset <= y && y <= rect.bottom - kBandBottomInset;
-}
-
-const char* cvRateLed::Argument(const char* const* argv, int argc, int i)
-{
-    return argv && i < argc ? argv[i] : nullptr;
-}
-
-bool cvRateLed::IsIndex(float value, int32_t index)
-{
-    return value == float(index);
-}
-
-void cvRateLed::See(View& view, int link, float* seen)
-{
-    ViewOwner* owner = view.GetOwner();
-    if (!owner)
-        return;
-    const float value = owner->GetValueReal(view.GetId(), link);
-    if (!(value == *seen))
-        view.Invalidate();
-    *seen = value;
-}
-
 void cvRateLed::Init(const char* const* argv, int argc)
 {
-    const auto arg = [&](int i) { return Argument(argv, argc, i); };
+    const auto arg = [&](int i) { return cvSkin::Arg(argv, argc, i); };
     mEnabled = true;
     mPiece.reset();
     mLitImage.reset();
@@ -96,16 +67,16 @@ void cvRateLed::ParameterChanged(int link)
     if (!mOwner)
         return;
     if (link == kEnableLink) {
-        mEnabled = IsAvailable(mOwner->GetValueReal(GetId(), kEnableLink));
+        mEnabled = cvSkin::IsAvailable(mOwner->GetValueReal(GetId(), kEnableLink));
         Invalidate();
     } else if ((link == kSelectionLink || link == kRepaintLink) && mEnabled) {
-        See(*this, link, &mValues[static_cast<size_t>(link)]);
+        cvSkin::See(*this, link, &mValues[static_cast<size_t>(link)]);
     }
 }
 
 bool cvRateLed::Contains(int32_t x, int32_t y) const
 {
-    return InPressBand(Rect{mLeft, mRight, mTop, mBottom}, x, y);
+    return cvSkin::InPressBand(Rect{mLeft, mRight, mTop, mBottom}, x, y);
 }
 
 void cvRateLed::Draw(iGUI* port)
@@ -113,7 +84,7 @@ void cvRateLed::Draw(iGUI* port)
     Bitmap* image = mPiece.get();
     if (!mEnabled)
         image = mDisabledImage.get();
-    else if (IsIndex(mValues[kSelectionLink], mIndex))
+    else if (cvSkin::IsIndex(mValues[kSelectionLink], mIndex))
         image = mLitImage.get();
     cvSkin::DrawOwnRect(*this, port, image);
     mDirty = false;

@@ -16,20 +16,6 @@ public:
     ~cvRateLed() override;
     static View* Create(const LayoutRecord* record, ViewOwner* owner);
 
-    // What the selector LEDs share.
-    // Presses count only between two rows below the top and three above the bottom, edges included:
-    // neighbouring LEDs overlap by a row or two, and those rows belong to none of them.
-    static bool InPressBand(const Rect& rect, int32_t x, int32_t y);
-    // Exactly the index as a float; a NaN equals nothing.
-    static bool IsIndex(float value, int32_t index);
-    // Reads link k's real value into `seen`, marking the view dirty when it differs (a NaN always does).
-    static void See(View& view, int link, float* seen);
-    // Argument i, or null past the end: the layouts always give every argument, a shorter list reads the
-    // missing ones as absent.
-    static const char* Argument(const char* const* argv, int argc, int i);
-    // Availability and enable links are on above 0; a NaN is off.
-    static bool IsAvailable(float real) { return real > 0.0f; }
-
     bool IsEnabled() const { return mEnabled; }
     int32_t GetIndex() const { return mIndex; }
 

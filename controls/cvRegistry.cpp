@@ -4,11 +4,13 @@
 #include "ZEL/View.h"
 #include "controls/cvADATTray.h"
 #include "controls/cvAlphaButton.h"
+#include "controls/cvAlphaButton3.h"
 #include "controls/cvAlphaCanvas.h"
 #include "controls/cvButton.h"
 #include "controls/cvButton3.h"
 #include "controls/cvCanvas.h"
 #include "controls/cvExtLed.h"
+#include "controls/cvExtLed2.h"
 #include "controls/cvFXLed.h"
 #include "controls/cvHSlider.h"
 #include "controls/cvInputButton.h"
@@ -22,11 +24,13 @@
 #include "controls/cvLogoButton.h"
 #include "controls/cvPushButton.h"
 #include "controls/cvRateLed.h"
+#include "controls/cvADATButton.h"
 #include "controls/cvSyncButton.h"
 #include "controls/cvTextButton.h"
 #include "controls/cvTray5.h"
 #include "controls/cvTray6.h"
 #include "controls/cvVSlider.h"
+#include "controls/cvVSlider2.h"
 
 namespace {
 

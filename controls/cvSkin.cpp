@@ -29,6 +29,11 @@ std::string_view NumberText(const char* argument)
 
 } // namespace
 
+const char* Arg(const char* const* argv, int argc, int i)
+{
+    return argv && i >= 0 && i < argc ? argv[i] : nullptr;
+}
+
 std::string_view Piece(const char* argument)
 {
     if (!argument)
@@ -74,6 +79,11 @@ Bitmap* GetImage(ViewOwner* owner, const char* argument)
     return owner && argument ? owner->FindBitmap(argument) : nullptr;
 }
 
+Bitmap* FindImage(ViewOwner* owner, const char* const* argv, int argc, int i)
+{
+    return GetImage(owner, Arg(argv, argc, i));
+}
+
 std::unique_ptr<Bitmap> MakePiece(Bitmap* background, const Rect& rect)
 {
     auto piece = std::make_unique<Bitmap>(rect.right - rect.left, rect.bottom - rect.top);
@@ -100,6 +110,70 @@ std::unique_ptr<Bitmap> Compose(Bitmap* piece, Bitmap* art, Bitmap* mask)
     return picture;
 }
 
+std::unique_ptr<Bitmap> ComposeArt(Bitmap* piece, Bitmap* art, Bitmap* mask, bool copyWithoutMask)
+{
+    std::unique_ptr<Bitmap> picture = Compose(piece, art, mask);
+    if (picture && art && !mask && copyWithoutMask)
+        art->CopyTo(picture.get(), 0, 0, nullptr);
+    return picture;
+}
+
+ToggleArguments ToggleArgumentsFor(int argc)
+{
+    constexpr int kArgsWithMask = 3;
+    constexpr int kArgsWithoutMask = 2;
+    if (argc == kArgsWithMask)
+        return {0, 1, 2};
+    if (argc == kArgsWithoutMask)
+        return {0, -1, 1};
+    return {argc > 0 ? 0 : -1, -1, -1};
+}
+
+float Flipped(float value)
+{
+    return value == 0.0f ? 1.0f : 0.0f;
+}
+
+void WriteFlipped(ViewOwner* owner, int viewId, int link, float* value)
+{
+    *value = Flipped(*value);
+    if (owner)
+        owner->SetValue(viewId, link, *value);
+}
+
+void BuildToggleImages(const View& view, const char* const* argv, int argc, bool artNeedsMask,
+                       std::unique_ptr<Bitmap>* lit, std::unique_ptr<Bitmap>* unlit)
+{
+    ViewOwner* owner = view.GetOwner();
+    const ToggleArguments args = ToggleArgumentsFor(argc);
+    *unlit = MakePiece(FindImage(owner, argv, argc, args.background), view);
+    *lit = ComposeArt(unlit->get(), FindImage(owner, argv, argc, args.art), FindImage(owner, argv, argc, args.mask),
+                      !artNeedsMask);
+}
+
+bool InPressBand(const Rect& rect, int32_t x, int32_t y)
+{
+    constexpr int32_t kBandTopInset = 2;
+    constexpr int32_t kBandBottomInset = 3;
+    return rect.left <= x && x <= rect.right && rect.top + kBandTopInset <= y && y <= rect.bottom - kBandBottomInset;
+}
+
+bool IsIndex(float value, int32_t index)
+{
+    return value == float(index);
+}
+
+void See(View& view, int link, float* seen)
+{
+    ViewOwner* owner = view.GetOwner();
+    if (!owner)
+        return;
+    const float value = owner->GetValueReal(view.GetId(), link);
+    if (!(value == *seen))
+        view.Invalidate();
+    *seen = value;
+}
+
 int32_t Trunc(float value)
 {
     if (std::isnan(value))
@@ -118,9 +192,17 @@ bool IsOn(float value)
     return !(value == 0.0f);
 }
 
-int GroupFromReal(float real)
+int NearestGroup(float real)
 {
     return std::clamp(Trunc(real), 0, kGroupCount - 1);
+}
+
+int GroupOrNone(float real)
+{
+    // Compared before the conversion, so no out-of-range value or NaN reaches it.
+    if (!(real > -1.0f && real < static_cast<float>(kGroupCount)))
+        return kNoGroup;
+    return static_cast<int>(real);
 }
 
 void LinkParameterName(const View& view, int link, char* buffer, int size)
@@ -143,6 +225,24 @@ bool PointerInside(const View& view, iGUI* port)
     int32_t y = 0;
     port->GetMousePos(&x, &y);
     return view.Contains(x, y);
+}
+
+bool PointerMoved(iGUI* port, int32_t* lastX, int32_t* lastY, int32_t* fromX, int32_t* fromY)
+{
+    if (!port)
+        return false;
+    int32_t x = 0;
+    int32_t y = 0;
+    port->GetMousePos(&x, &y);
+    if (x == *lastX && y == *lastY)
+        return false;
+    if (fromX)
+        *fromX = *lastX;
+    if (fromY)
+        *fromY = *lastY;
+    *lastX = x;
+    *lastY = y;
+    return true;
 }
 
 void WriteGang(ViewOwner* owner, int viewId, float value)

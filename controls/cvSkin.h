@@ -1,5 +1,6 @@
-// What the skinned controls share: background pieces and compose-once art, reading layout arguments,
-// input-group links, availability and ganging, and the alpha-canvas children's place in their strip.
+// What the skinned controls share: reading layout arguments, background pieces and compose-once art,
+// the toggle and selector-LED conventions, the input-group rules, ganging, drag steps, and the
+// alpha-canvas children's place in their strip.
 #pragma once
 
 #include "ZEL/Rect.h"
@@ -25,6 +26,10 @@ inline constexpr int kGangFirstOther = 1;
 inline constexpr int kGangLastOther = 3;
 inline constexpr int kGangLink = 4;
 
+// Argument i, or null outside the list: the layouts always give every argument, a shorter list reads the
+// missing ones as absent.
+const char* Arg(const char* const* argv, int argc, int i);
+
 // The piece of an argument up to its first byte below 32; empty for null.
 std::string_view Piece(const char* argument);
 
@@ -37,6 +42,8 @@ int ReadDigit(const char* argument);
 
 // The shared image of an archive entry named by an argument; null when missing. Not owned.
 Bitmap* GetImage(ViewOwner* owner, const char* argument);
+// The shared image named by argument i; null when the argument is missing or names no entry.
+Bitmap* FindImage(ViewOwner* owner, const char* const* argv, int argc, int i);
 
 // A new bitmap of the rectangle's size holding the background's pixels under the rectangle, so that
 // painted back at the rectangle it cannot be told from the window background. Without a background
@@ -47,14 +54,52 @@ std::unique_ptr<Bitmap> MakePiece(Bitmap* background, const View& view);
 // a state picture composed once. Null without a piece; a missing art or mask leaves the plain copy.
 std::unique_ptr<Bitmap> Compose(Bitmap* piece, Bitmap* art, Bitmap* mask);
 
+// The piece with the art over it: through the mask; without one, copied over when `copyWithoutMask`,
+// else left out.
+std::unique_ptr<Bitmap> ComposeArt(Bitmap* piece, Bitmap* art, Bitmap* mask, bool copyWithoutMask);
+
+// Toggles. Which layout arguments name the art, its mask and the window background; -1 where there is none.
+struct ToggleArguments {
+    int art = -1;
+    int mask = -1;
+    int background = -1;
+};
+// Three pieces: art, mask, background; two: art, background; any other count: art alone (none at all
+// without a piece).
+ToggleArguments ToggleArgumentsFor(int argc);
+// 0 becomes 1; anything else, NaN included, becomes 0.
+float Flipped(float value);
+// Flips *value and writes it to the link, which reports the stored value back during the write.
+void WriteFlipped(ViewOwner* owner, int viewId, int link, float* value);
+// Builds the unlit picture (the background piece) and the lit one (the piece with the art over it) of a
+// toggle's size. Without a mask the art is copied over the piece, unless `artNeedsMask`.
+void BuildToggleImages(const View& view, const char* const* argv, int argc, bool artNeedsMask,
+                       std::unique_ptr<Bitmap>* lit, std::unique_ptr<Bitmap>* unlit);
+
+// Selector LEDs. Presses count only between two rows below the top and three above the bottom, edges
+// included: neighbouring LEDs overlap by a row or two, and those rows belong to none of them.
+bool InPressBand(const Rect& rect, int32_t x, int32_t y);
+// Exactly the index as a float; a NaN equals nothing.
+bool IsIndex(float value, int32_t index);
+// Reads link k's real value into `seen`, marking the view dirty when it differs (a NaN always does).
+void See(View& view, int link, float* seen);
+// Availability and enable links are on above 0; a NaN is off.
+inline bool IsAvailable(float real)
+{
+    return real > 0.0f;
+}
+
 // Float to integer toward zero without undefined behaviour: NaN gives 0, the ends of the range saturate.
 int32_t Trunc(float value);
 // Switch links are on when not exactly 0; a NaN counts as on.
 bool IsOn(float value);
 
-// The group index of parameter 179's real value, truncated toward zero. Values outside the four groups
-// are kept to the nearest group, so no control indexes past its per-group state.
-int GroupFromReal(float real);
+// The two rules for parameter 179's real value, truncated toward zero, when it lies outside the four
+// groups. The fader and the pan knob keep to the nearest group, so they never index past their per-group
+// state; the solo, mute and link buttons follow no group (kNoGroup, NaN included), so they act on nothing.
+inline constexpr int kNoGroup = -1;
+int NearestGroup(float real);
+int GroupOrNone(float real);
 // The link of a per-group function: stride n + offset (pan knob 2n + 1, fader 3n + 1, buttons n + 1).
 constexpr int GroupLink(int group, int stride, int offset)
 {
@@ -68,6 +113,10 @@ void LinkParameterName(const View& view, int link, char* buffer, int size);
 // True when the pointer now lies inside the view's rectangle, all four edges included: where a release
 // makes a button act.
 bool PointerInside(const View& view, iGUI* port);
+
+// The start of a drag step: reads the pointer and, when it has left (*lastX, *lastY), makes it the last
+// point and returns true with the old one in (*fromX, *fromY). No port or no move: no step.
+bool PointerMoved(iGUI* port, int32_t* lastX, int32_t* lastY, int32_t* fromX = nullptr, int32_t* fromY = nullptr);
 
 // Writes value to links 1, 2 and 3 of a ganged control, in that order.
 void WriteGang(ViewOwner* owner, int viewId, float value);

@@ -1,6 +1,6 @@
 #include "controls/cvTextButton.h"
 
-#include "controls/cvButton.h"
+#include "controls/cvSkin.h"
 
 #include "ZEL/ViewOwner.h"
 
@@ -24,7 +24,7 @@ void cvTextButton::OnMouseButton(int32_t /*x*/, int32_t /*y*/, int /*button*/, b
     if (!mClickable || IsTracking())
         return;
     SetTracking(true);
-    cvButton::WriteFlipped(mOwner, GetId(), 0, &mValue);
+    cvSkin::WriteFlipped(mOwner, GetId(), 0, &mValue);
     Invalidate();
 }
 

@@ -21,9 +21,8 @@ bool cvTray5::IsCovered() const
 
 void cvTray5::Init(const char* const* argv, int argc)
 {
-    // Reading three pieces from a shorter list would run past it.
     if (argc >= kArgCount)
-        mCover.Load(mOwner, *this, argv);
+        mCover.Load(mOwner, *this, argv, argc);
 }
 
 void cvTray5::ParameterChanged(int link)

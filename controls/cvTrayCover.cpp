@@ -16,11 +16,11 @@ constexpr int kBackgroundArg = 2;
 cvTrayCover::cvTrayCover() = default;
 cvTrayCover::~cvTrayCover() = default;
 
-void cvTrayCover::Load(ViewOwner* owner, const View& tray, const char* const* argv)
+void cvTrayCover::Load(ViewOwner* owner, const View& tray, const char* const* argv, int argc)
 {
-    mCover = cvSkin::GetImage(owner, argv[kCoverArg]);
-    mCoverMask = cvSkin::GetImage(owner, argv[kCoverMaskArg]);
-    mPiece = cvSkin::MakePiece(cvSkin::GetImage(owner, argv[kBackgroundArg]), tray);
+    mCover = cvSkin::FindImage(owner, argv, argc, kCoverArg);
+    mCoverMask = cvSkin::FindImage(owner, argv, argc, kCoverMaskArg);
+    mPiece = cvSkin::MakePiece(cvSkin::FindImage(owner, argv, argc, kBackgroundArg), tray);
     mBuffer = std::make_unique<Bitmap>(tray.GetWidth(), tray.GetHeight());
 }
 

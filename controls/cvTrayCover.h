@@ -16,8 +16,8 @@ public:
     cvTrayCover(const cvTrayCover&) = delete;
     cvTrayCover& operator=(const cvTrayCover&) = delete;
 
-    // argv holds three pieces: cover, cover mask, window background.
-    void Load(ViewOwner* owner, const View& tray, const char* const* argv);
+    // Pieces: cover, cover mask, window background; a missing one counts as a missing image.
+    void Load(ViewOwner* owner, const View& tray, const char* const* argv, int argc);
     // Paints the tray's children into the buffer, lays the cover over them and copies the result to the
     // tray's rectangle. A tray that loaded nothing paints its children straight to the window.
     void Draw(View& tray, iGUI* port);

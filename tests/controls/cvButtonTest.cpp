@@ -3,6 +3,7 @@
 #include "cvButtonFixture.h"
 
 #include "controls/cvButton.h"
+#include "controls/cvSkin.h"
 #include "controls/cvButton3.h"
 #include "controls/cvIsXLButton.h"
 
@@ -225,11 +226,11 @@ TEST_F(ButtonTest, ShowsTheValueStoredAfterTheHostReactedToTheWrite)
 
 TEST_F(ButtonTest, FlipTurnsOnlyZeroOn)
 {
-    EXPECT_EQ(cvButton::Flipped(0.0f), 1.0f);
-    EXPECT_EQ(cvButton::Flipped(-0.0f), 1.0f);
-    EXPECT_EQ(cvButton::Flipped(0.4f), 0.0f);
-    EXPECT_EQ(cvButton::Flipped(1.0f), 0.0f);
-    EXPECT_EQ(cvButton::Flipped(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ(cvSkin::Flipped(0.0f), 1.0f);
+    EXPECT_EQ(cvSkin::Flipped(-0.0f), 1.0f);
+    EXPECT_EQ(cvSkin::Flipped(0.4f), 0.0f);
+    EXPECT_EQ(cvSkin::Flipped(1.0f), 0.0f);
+    EXPECT_EQ(cvSkin::Flipped(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
 // Four mute buttons ganged as in an output strip: each has its own parameter as link 0, the other three as

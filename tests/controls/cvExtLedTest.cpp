@@ -1,6 +1,7 @@
 // The selector LEDs with an availability link: the XL-only rate LEDs and the sync-source LEDs with their
 // covers, fallbacks to the parameter's minimum, the current-source picture and Option-click.
 #include "controls/cvExtLed.h"
+#include "controls/cvExtLed2.h"
 
 #include "cvSlidersTestSupport.h"
 

@@ -1,6 +1,7 @@
 // The sample-rate LEDs: the press band, exact index comparison, pressing and lighting in a column, the
 // enable link, missing images and Option-click.
 #include "controls/cvRateLed.h"
+#include "controls/cvSkin.h"
 
 #include "cvSlidersTestSupport.h"
 
@@ -43,7 +44,7 @@ TEST(cvRateLedBand, PressesCountTwoRowsBelowTheTopToThreeAboveTheBottom)
         {273, 312, false}, {314, 312, false}, {290, 307, false}, {290, 320, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cvRateLed::InPressBand(kLed1, c.x, c.y), c.inside) << c.x << ", " << c.y;
+        EXPECT_EQ(cvSkin::InPressBand(kLed1, c.x, c.y), c.inside) << c.x << ", " << c.y;
 }
 
 TEST(cvRateLedBand, ValuesEqualTheIndexOnlyExactly)
@@ -57,7 +58,7 @@ TEST(cvRateLedBand, ValuesEqualTheIndexOnlyExactly)
         {3.0000002f, 3, false}, {2.9999998f, 3, false}, {std::nanf(""), 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cvRateLed::IsIndex(c.value, c.index), c.equal) << c.value << ", " << c.index;
+        EXPECT_EQ(cvSkin::IsIndex(c.value, c.index), c.equal) << c.value << ", " << c.index;
 }
 
 class cvRateLedPanel : public ::testing::Test {

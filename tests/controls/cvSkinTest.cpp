@@ -99,7 +99,7 @@ TEST(cvSkinInputGroups, GroupIsTheTruncatedValueKeptToTheFourGroups)
         {0.0f, 0}, {1.0f, 1}, {1.9f, 1}, {2.0f, 2}, {3.0f, 3}, {3.5f, 3}, {7.0f, 3}, {-1.0f, 0}, {std::nanf(""), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cvSkin::GroupFromReal(c.real), c.expected) << c.real;
+        EXPECT_EQ(cvSkin::NearestGroup(c.real), c.expected) << c.real;
 }
 
 TEST(cvSkinInputGroups, GroupLinksFollowTheControlsStride)

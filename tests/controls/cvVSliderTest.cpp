@@ -1,6 +1,6 @@
 // The vertical faders: handle placement, the pointer-to-value mapping, the display-only base, and the
 // input fader's group stride, stereo-link pull-down, linked drags and Option-click resets.
-#include "controls/cvVSlider.h"
+#include "controls/cvVSlider2.h"
 
 #include "cvSlidersTestSupport.h"
 
