@@ -1,0 +1,218 @@
+// The controller's mix and defaults files: saving, loading and applying them, and the file dialogs.
+#include "app/AppController.h"
+
+#include "app/AppControllerShared.h"
+#include "app/AppParameters.h"
+#include "app/AppTables.h"
+#include "app/AppTexts.h"
+#include "app/MixFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+using app_controller::Hal;
+
+namespace {
+
+constexpr uint64_t kAllOnesGUID = ~0ull;
+constexpr int kHighestPrefixedRateCode = 5;   // the mix-file rate checks leave 192 kHz alone
+
+const char* RateName(float code)
+{
+    if (!(code >= 1.0f && code < static_cast<float>(AppTables::kRateNames.size() + 1)))
+        return AppTables::kRateNames[0];
+    return AppTables::kRateNames[static_cast<size_t>(code) - 1];
+}
+
+template <size_t N>
+bool Contains(const std::array<int, N>& list, size_t index)
+{
+    return std::find(list.begin(), list.end(), static_cast<int>(index)) != list.end();
+}
+
+// Anything at the path, even one that cannot be read, counts: only a missing file has nothing to lose.
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+std::string AppController::GetDefaultsFileName(uint64_t guid)
+{
+    return platform::ConfigPath(MixFile::DefaultsFileBaseName(guid));
+}
+
+void AppController::SaveDefaultsFile(uint64_t guid)
+{
+    // With no unit ever chosen there is nobody's defaults to keep, and the placeholder's serial could be
+    // a real unit's. Values that belong to another unit, or to none, never go into this unit's file.
+    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || guid != mValuesOwner)
+        return;
+    if (!platform::MakeDirs(platform::ConfigDir()))
+        return;
+    SaveMixFile(GetDefaultsFileName(guid), kMixFileId);
+}
+
+void AppController::LoadDefaultsFile(uint64_t guid)
+{
+    const std::string path = GetDefaultsFileName(guid);
+    if (FileExists(path))
+        LoadMixFile(path, kMixFileId, true);
+    else
+        AdoptIfNoDefaultsFile(guid);
+}
+
+void AppController::AdoptIfNoDefaultsFile(uint64_t guid)
+{
+    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || FileExists(GetDefaultsFileName(guid)))
+        return;
+    mValuesOwner = guid;
+}
+
+bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
+{
+    platform::AtomicFile file;
+    if (file.Create(path) != 0)
+        return false;
+    if (mHALCreated)
+        Hal().SaveToCnE();
+    if (mFrozen) {
+        mValues = mFrozenValues;
+    } else {
+        mValues.clear();
+        const int count = mPPlugIn ? mPPlugIn->GetParameterCount() : 0;
+        for (int i = 0; i < count; ++i)
+            mValues.push_back(GetParameter(i));
+    }
+    return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues)) == 0;
+}
+
+bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool quiet)
+{
+    if (!mHALCreated || !mPPlugIn || Hal().GetDeviceCount() < 1)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    if (!MixFile::ReadFromDisk(path, &bytes, &size))
+        return false;
+    ReadMixFile(bytes, size, fileId, quiet);
+    return true;
+}
+
+void AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet)
+{
+    const float previousRateCode = GetParameterReal(AppParam::kSampleRate);
+    const MixFile::ReadResult result = MixFile::Read(bytes, fileSize, fileId, kMixFileVersion,
+                                                     static_cast<size_t>(mPPlugIn->GetParameterCount()), &mValues);
+    bool applied = true;
+    switch (result) {
+    case MixFile::ReadResult::kValues:
+        applied = ApplyMixValues();
+        break;
+    case MixFile::ReadResult::kNoValues:
+        break;
+    default:
+        if (!quiet)
+            mUI.ShowMessage(ActiveFrame(), MessageForm::kError, MixFile::RefusalText(result), AppTexts::kErrorCaption);
+        return;
+    }
+    // Values loaded while a unit is current are that unit's; a declined load leaves the owner as it was.
+    if (applied)
+        mValuesOwner = Hal().mGUID;
+    SetAvailabilityFromUnit();
+    AfterMixLoad(previousRateCode);
+}
+
+bool AppController::ApplyMixValues()
+{
+    CorvaneHAL& hal = Hal();
+    const int current = CorvaneHAL::RateToCode(hal.GetSampleRate());
+    // A short list has no value for the later parameters, and a value that is not a number is none either.
+    auto stored = [this](int index, float* value) {
+        if (static_cast<size_t>(index) >= mValues.size() || std::isnan(mValues[static_cast<size_t>(index)]))
+            return false;
+        *value = mValues[static_cast<size_t>(index)];
+        return true;
+    };
+    std::string text;
+    float storedRate = 0.0f;
+    if (current >= 1 && current <= kHighestPrefixedRateCode && stored(AppParam::kSampleRate, &storedRate)) {
+        const float saved = AppParam::kSampleRateSteps * storedRate + 1.0f;
+        if (saved != static_cast<float>(current))
+            text = std::string(AppTexts::kRateMismatchStart) + RateName(saved) + AppTexts::kRateMismatchMiddle +
+                   RateName(static_cast<float>(current)) + AppTexts::kRateMismatchEnd;
+    }
+    float adat1 = 0.0f;
+    float adat2 = 0.0f;
+    const bool adatSaved = (stored(AppParam::kEnableADAT1, &adat1) && adat1 > 0.0f) ||
+                           (stored(AppParam::kEnableADAT2, &adat2) && adat2 > 0.0f);
+    if (adatSaved && hal.mReducedAVCModel)
+        text += text.empty() ? AppTexts::kADATMismatchFirst : AppTexts::kADATMismatchAlso;
+    if (!text.empty()) {
+        text += AppTexts::kMismatchChoice;
+        if (!mUI.ShowMessage(ActiveFrame(), MessageForm::kQuestion, text, kProgramName))
+            return false;
+    }
+
+    if (static_cast<size_t>(mPPlugIn->GetParameterCount()) < mValues.size())
+        return false;
+    for (size_t i = 0; i < mValues.size(); ++i) {
+        const float value = mValues[i];
+        // Values come from outside: a NaN leaves the parameter alone, anything else is kept within 0..1.
+        // The unit's own description is never taken from a file: a changed availability would make the
+        // ADAT lamps write the enables, and the handler clear solos, in the middle of the load.
+        if (Contains(AppTables::kLoadExcluded, i) || Contains(AppTables::kFromTheUnit, i) || std::isnan(value))
+            continue;
+        SetParameter(static_cast<int>(i), std::clamp(value, 0.0f, 1.0f));
+    }
+    return true;
+}
+
+void AppController::AfterMixLoad(float previousRateCode)
+{
+    ParameterChanged(AppParam::kAC3Passthrough);
+    ParameterChanged(AppParam::kMIDIThrough);
+    const int current = CorvaneHAL::RateToCode(Hal().GetSampleRate());
+    SetParameterReal(AppParam::kSampleRate,
+                     current <= kHighestPrefixedRateCode ? static_cast<float>(current) : previousRateCode);
+    for (int index : {AppParam::kEnableSPDIF, AppParam::kEnableADAT1, AppParam::kEnableADAT2})
+        SetParameter(index, 1.0f);
+    for (int index : {AppParam::kEnableSPDIF, AppParam::kEnableADAT1, AppParam::kEnableADAT2})
+        ParameterChanged(index);
+    ParameterChanged(AppParam::kSyncSource);
+}
+
+void AppController::LoadMixFileDialog(uint32_t fileId)
+{
+    if (!mHALCreated || Hal().GetDeviceCount() < 1)
+        return;
+    const FileDialogSpec spec{false, AppTexts::kLoadDialogMessage, "", AppTexts::kMixFileWildcard};
+    if (const std::optional<std::string> path = mUI.ChooseFile(ActiveFrame(), spec))
+        LoadMixFile(*path, fileId, false);
+}
+
+void AppController::SaveMixFileDialog(uint32_t fileId)
+{
+    const FileDialogSpec spec{true, AppTexts::kSaveDialogMessage, AppTexts::kMixFileDefaultName,
+                              AppTexts::kMixFileWildcard};
+    if (const std::optional<std::string> path = mUI.ChooseFile(ActiveFrame(), spec))
+        SaveMixFile(*path, fileId);
+}
+
+void AppController::OpenMixFileFromDesktop(const std::string& path)
+{
+    // A file handed over while the panel closes would go into a model already saved.
+    if (mFrozen || mExiting || !mInitialised)
+        return;
+    const AppFrame frame = mUI.IsFrameShown(AppFrame::kFloat) ? AppFrame::kFloat : AppFrame::kMain;
+    mUI.DetachGUI(frame);
+    LoadMixFile(path, kMixFileId, false);
+    mUI.AttachGUI(frame);
+}
