@@ -170,6 +170,7 @@ private:
     void SaveSettings();
     void SaveFirmwareVersion();
     void BuildBootInfo();
+    static SimTransfer NewTransfer(TransferKind kind, uint16_t addressHi = 0, uint32_t addressLo = 0, uint32_t value = 0);
     IOReturn Begin(TransferKind kind, uint16_t addressHi, uint32_t addressLo);
     void Record(SimTransfer transfer);
     uint32_t ReadCoefficient(uint32_t id) const;
