@@ -27,6 +27,22 @@ TEST(cvSkinArguments, PiecesEndAtTheirFirstControlByte)
     EXPECT_EQ(cvSkin::Piece(nullptr), "");
 }
 
+TEST(cvSkinArguments, ArgumentsOutsideTheListReadAsAbsent)
+{
+    const char* const argv[] = {"Cover.bmp", "Mask.bmp", "Bg.bmp"};
+    const struct {
+        const char* const* argv;
+        int argc;
+        int index;
+        const char* expected;
+    } cases[] = {
+        {argv, 3, 0, "Cover.bmp"}, {argv, 3, 2, "Bg.bmp"}, {argv, 3, 3, nullptr}, {argv, 2, 2, nullptr},
+        {argv, 3, -1, nullptr},    {argv, 0, 0, nullptr},  {nullptr, 3, 0, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cvSkin::Arg(c.argv, c.argc, c.index), c.expected) << c.argc << ", " << c.index;
+}
+
 TEST(cvSkinArguments, IntegersReadUpToTheFirstCharacterThatCannotBelong)
 {
     const struct {
@@ -194,6 +210,27 @@ TEST(cvSkinMouse, ReleaseInsideCountsAllFourEdges)
         EXPECT_EQ(cvSkin::PointerInside(view, &port), c.inside) << c.x << "," << c.y;
     }
     EXPECT_FALSE(cvSkin::PointerInside(view, nullptr));
+}
+
+TEST(cvSkinMouse, DragStepStartsOnlyWhenThePointerHasMoved)
+{
+    MemoryWindow window(64, 64);
+    GUI port(&window, &window, &window);
+    int32_t lastX = 5;
+    int32_t lastY = 7;
+    int32_t fromX = -1;
+    int32_t fromY = -1;
+    window.SetMouse(5, 7);
+    EXPECT_FALSE(cvSkin::PointerMoved(&port, &lastX, &lastY, &fromX, &fromY));
+    EXPECT_EQ(fromX, -1);
+    window.SetMouse(5, 9);
+    EXPECT_TRUE(cvSkin::PointerMoved(&port, &lastX, &lastY, &fromX, &fromY));
+    EXPECT_EQ(fromX, 5);
+    EXPECT_EQ(fromY, 7);
+    EXPECT_EQ(lastX, 5);
+    EXPECT_EQ(lastY, 9);
+    EXPECT_FALSE(cvSkin::PointerMoved(&port, &lastX, &lastY));
+    EXPECT_FALSE(cvSkin::PointerMoved(nullptr, &lastX, &lastY));
 }
 
 class cvSkinLinks : public ::testing::Test {
