@@ -202,10 +202,10 @@ void AlsaAudioDevices::ReadStreams(Card& card) const
     }
 }
 
-std::vector<AlsaAudioDevices::Change> AlsaAudioDevices::Update(std::vector<Card> cards)
+std::vector<AudioChange> AlsaAudioDevices::Update(std::vector<Card> cards)
 {
     std::lock_guard lock(mStateMutex);
-    std::vector<Change> changes;
+    std::vector<AudioChange> changes;
     bool listChanged = cards.size() != mCards.size();
     for (Card& card : cards) {
         if (card.running)
@@ -223,35 +223,16 @@ std::vector<AlsaAudioDevices::Change> AlsaAudioDevices::Update(std::vector<Card>
             changes.push_back({card.id, kAudioPropertyRunningSomewhere});
     }
     if (listChanged)
-        changes.insert(changes.begin(), Change{0, kAudioPropertyDevices});
+        changes.insert(changes.begin(), AudioChange{0, kAudioPropertyDevices});
     mCards = std::move(cards);
     return changes;
 }
 
-void AlsaAudioDevices::Tell(const std::vector<Change>& changes)
+void AlsaAudioDevices::Tell(const std::vector<AudioChange>& changes)
 {
     std::unique_lock lock(mListenerMutex);
-    for (const Change& change : changes) {
-        const std::vector<Listener> listeners = mListeners;
-        for (const Listener& listener : listeners) {
-            if (listener.device != change.device || listener.property != change.property)
-                continue;
-            // An earlier call in this round may have removed it.
-            if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
-                continue;
-            // Called without the lock, so a listener may add and remove listeners.
-            mInFlight = listener;
-            mCalling = true;
-            lock.unlock();
-            if (listener.hardwareProc)
-                listener.hardwareProc(change.property, listener.clientData);
-            else
-                listener.deviceProc(change.device, 0, false, change.property, listener.clientData);
-            lock.lock();
-            mCalling = false;
-            mCallDone.notify_all();
-        }
-    }
+    for (const AudioChange& change : changes)
+        mListeners.Tell(lock, mCallDone, change);
 }
 
 const AlsaAudioDevices::Card* AlsaAudioDevices::Find(AudioDeviceID device) const
@@ -332,25 +313,17 @@ AudioStatus AlsaAudioDevices::SetNominalSampleRate(AudioDeviceID device, double 
     return kAudioStatusOK;
 }
 
-AudioStatus AlsaAudioDevices::AddListener(const Listener& listener)
+AudioStatus AlsaAudioDevices::AddListener(const AudioListener& listener)
 {
     std::lock_guard lock(mListenerMutex);
-    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
-        mListeners.push_back(listener);
+    mListeners.Add(listener);
     return kAudioStatusOK;
 }
 
-AudioStatus AlsaAudioDevices::RemoveListener(const Listener& listener)
+AudioStatus AlsaAudioDevices::RemoveListener(const AudioListener& listener)
 {
     std::unique_lock lock(mListenerMutex);
-    auto found = std::find(mListeners.begin(), mListeners.end(), listener);
-    if (found == mListeners.end())
-        return kAudioErrorNoSuchListener;
-    mListeners.erase(found);
-    // Once removed it is not running, unless it removes itself from its own call.
-    if (std::this_thread::get_id() != mThread.get_id())
-        mCallDone.wait(lock, [&] { return !mCalling || !(mInFlight == listener); });
-    return kAudioStatusOK;
+    return mListeners.Remove(lock, mCallDone, listener, std::this_thread::get_id() == mThread.get_id());
 }
 
 AudioStatus AlsaAudioDevices::AddHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,

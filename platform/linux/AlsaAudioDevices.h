@@ -4,6 +4,7 @@
 // there.
 #pragma once
 #include "platform/AudioDevices.h"
+#include "platform/AudioListeners.h"
 #include "platform/linux/PipeWireRate.h"
 
 #include <condition_variable>
@@ -59,31 +60,18 @@ private:
         double rate = 0.0;            // of the open stream, else the nominal rate last set or seen
         bool pipeWireOwned = false;   // the open stream belongs to the PipeWire daemon
     };
-    // A hardware listener has device 0.
-    struct Listener {
-        AudioDeviceID device = 0;
-        AudioPropertyCode property = 0;
-        AudioHardwareListenerProc hardwareProc = nullptr;
-        AudioDeviceListenerProc deviceProc = nullptr;
-        void* clientData = nullptr;
-        bool operator==(const Listener&) const = default;
-    };
-    struct Change {
-        AudioDeviceID device = 0;   // 0: the device list
-        AudioPropertyCode property = 0;
-    };
 
     std::vector<Card> Scan();   // mStateMutex not held
     void ReadStreams(Card& card) const;
-    std::vector<Change> Update(std::vector<Card> cards);
-    void Tell(const std::vector<Change>& changes);
+    std::vector<AudioChange> Update(std::vector<Card> cards);
+    void Tell(const std::vector<AudioChange>& changes);
     void Run();
     const Card* Find(AudioDeviceID device) const;   // mStateMutex held
     // Calls `read` with the device's card under the lock; kAudioErrorNoSuchDevice when it is not listed.
     template <typename Read>
     AudioStatus WithCard(AudioDeviceID device, Read read) const;
-    AudioStatus AddListener(const Listener& listener);
-    AudioStatus RemoveListener(const Listener& listener);
+    AudioStatus AddListener(const AudioListener& listener);
+    AudioStatus RemoveListener(const AudioListener& listener);
 
     Roots mRoots;
     PipeWireRate& mPipeWire;
@@ -94,9 +82,7 @@ private:
 
     std::mutex mListenerMutex;
     std::condition_variable mCallDone;
-    std::vector<Listener> mListeners;
-    bool mCalling = false;
-    Listener mInFlight;   // the listener being called while mCalling
+    AudioListenerList mListeners;
 
     std::mutex mPollMutex;
     std::condition_variable mPollWake;

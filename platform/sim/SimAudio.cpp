@@ -118,15 +118,13 @@ std::vector<std::pair<AudioDeviceID, double>> SimAudio::SetRateRequests() const
 size_t SimAudio::DeviceListenerCount() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return static_cast<size_t>(
-        std::count_if(mListeners.begin(), mListeners.end(), [](const Listener& l) { return l.deviceProc; }));
+    return mListeners.DeviceCount();
 }
 
 size_t SimAudio::HardwareListenerCount() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return static_cast<size_t>(
-        std::count_if(mListeners.begin(), mListeners.end(), [](const Listener& l) { return l.hardwareProc; }));
+    return mListeners.HardwareCount();
 }
 
 void SimAudio::Flush()
@@ -231,13 +229,13 @@ AudioStatus SimAudio::GetRunningSomewhere(AudioDeviceID device, uint32_t* runnin
 AudioStatus SimAudio::AddHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,
                                           void* clientData)
 {
-    return AddListener(Listener{0, property, proc, nullptr, clientData});
+    return AddListener(AudioListener{0, property, proc, nullptr, clientData});
 }
 
 AudioStatus SimAudio::RemoveHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,
                                              void* clientData)
 {
-    return RemoveListener(Listener{0, property, proc, nullptr, clientData});
+    return RemoveListener(AudioListener{0, property, proc, nullptr, clientData});
 }
 
 AudioStatus SimAudio::AddDeviceListener(AudioDeviceID device, AudioPropertyCode property,
@@ -252,34 +250,26 @@ AudioStatus SimAudio::AddDeviceListener(AudioDeviceID device, AudioPropertyCode 
         if (fault != found->addListenerFaults.end() && fault->second != kAudioStatusOK)
             return fault->second;
     }
-    return AddListener(Listener{device, property, nullptr, proc, clientData});
+    return AddListener(AudioListener{device, property, nullptr, proc, clientData});
 }
 
 AudioStatus SimAudio::RemoveDeviceListener(AudioDeviceID device, AudioPropertyCode property,
                                            AudioDeviceListenerProc proc, void* clientData)
 {
-    return RemoveListener(Listener{device, property, nullptr, proc, clientData});
+    return RemoveListener(AudioListener{device, property, nullptr, proc, clientData});
 }
 
-AudioStatus SimAudio::AddListener(const Listener& listener)
+AudioStatus SimAudio::AddListener(const AudioListener& listener)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
-        mListeners.push_back(listener);
+    mListeners.Add(listener);
     return kAudioStatusOK;
 }
 
-AudioStatus SimAudio::RemoveListener(const Listener& listener)
+AudioStatus SimAudio::RemoveListener(const AudioListener& listener)
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    const auto found = std::find(mListeners.begin(), mListeners.end(), listener);
-    if (found == mListeners.end())
-        return kAudioErrorNoSuchListener;
-    mListeners.erase(found);
-    // A listener removing itself from its own call must not wait for that call.
-    if (!OnNotificationThread())
-        mChanged.wait(lock, [&] { return !(mInFlightValid && mInFlight == listener); });
-    return kAudioStatusOK;
+    return mListeners.Remove(lock, mChanged, listener, OnNotificationThread());
 }
 
 SimAudio::Device* SimAudio::Find(AudioDeviceID device)
@@ -290,7 +280,7 @@ SimAudio::Device* SimAudio::Find(AudioDeviceID device)
 
 void SimAudio::Tell(AudioDeviceID device, AudioPropertyCode property)
 {
-    mChanges.push_back(Change{device, property});
+    mChanges.push_back(AudioChange{device, property});
     mChanged.notify_all();
 }
 
@@ -301,33 +291,11 @@ void SimAudio::Run()
         mChanged.wait(lock, [this] { return mStopping || !mChanges.empty(); });
         if (mStopping)
             return;
-        const Change change = mChanges.front();
+        const AudioChange change = mChanges.front();
         mChanges.pop_front();
         mDispatching = true;
-        Dispatch(lock, change);
+        mListeners.Tell(lock, mChanged, change);
         mDispatching = false;
-        mChanged.notify_all();
-    }
-}
-
-void SimAudio::Dispatch(std::unique_lock<std::mutex>& lock, const Change& change)
-{
-    // Listeners are looked up again before each call: one may have been removed by an earlier one.
-    const std::vector<Listener> targets = mListeners;
-    for (const Listener& target : targets) {
-        if (target.device != change.device || target.property != change.property)
-            continue;
-        if (std::find(mListeners.begin(), mListeners.end(), target) == mListeners.end())
-            continue;
-        mInFlight = target;
-        mInFlightValid = true;
-        lock.unlock();
-        if (target.hardwareProc)
-            target.hardwareProc(change.property, target.clientData);
-        else
-            target.deviceProc(change.device, 0, false, change.property, target.clientData);
-        lock.lock();
-        mInFlightValid = false;
         mChanged.notify_all();
     }
 }

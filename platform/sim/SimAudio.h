@@ -1,6 +1,7 @@
 // Simulated audio devices: a device list with scriptable faults and listeners called on a thread of their own.
 #pragma once
 #include "platform/AudioDevices.h"
+#include "platform/AudioListeners.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -86,25 +87,11 @@ private:
         AudioStatus setRateFault = kAudioStatusOK;
         std::map<AudioPropertyCode, AudioStatus> addListenerFaults;
     };
-    // A hardware listener has device 0.
-    struct Listener {
-        AudioDeviceID device = 0;
-        AudioPropertyCode property = 0;
-        AudioHardwareListenerProc hardwareProc = nullptr;
-        AudioDeviceListenerProc deviceProc = nullptr;
-        void* clientData = nullptr;
-        bool operator==(const Listener&) const = default;
-    };
-    struct Change {
-        AudioDeviceID device = 0;   // 0: the device list
-        AudioPropertyCode property = 0;
-    };
 
     void Tell(AudioDeviceID device, AudioPropertyCode property);   // mMutex held
     void Run();
-    void Dispatch(std::unique_lock<std::mutex>& lock, const Change& change);
-    AudioStatus AddListener(const Listener& listener);
-    AudioStatus RemoveListener(const Listener& listener);
+        AudioStatus AddListener(const AudioListener& listener);
+    AudioStatus RemoveListener(const AudioListener& listener);
     Device* Find(AudioDeviceID device);   // mMutex held
 
     mutable std::mutex mMutex;
@@ -113,12 +100,10 @@ private:
     std::map<AudioDeviceID, Device> mDevices;
     AudioDeviceID mNextID = 0x100;
     AudioStatus mDeviceListFault = kAudioStatusOK;
-    std::vector<Listener> mListeners;
+    AudioListenerList mListeners;
     std::vector<std::pair<AudioDeviceID, double>> mSetRateRequests;
-    std::deque<Change> mChanges;
+    std::deque<AudioChange> mChanges;
     bool mDispatching = false;
-    bool mInFlightValid = false;
-    Listener mInFlight;
     bool mStopping = false;
     std::thread mThread;   // last: starts once everything above is made
 };
