@@ -6,18 +6,16 @@
 #include "ZEL/MemoryWindow.h"
 #include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
-#include "app/AppUI.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
 #include "platform/sim/SimScenario.h"
+#include "tests/app/SilentUI.h"
 #include "tests/unit/SimFixture.h"
 #include "unit/DebugLog.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace bench {
@@ -33,7 +31,8 @@ struct ShownLayout {
     std::unique_ptr<MemoryWindow> window;
 };
 
-class HeadlessPanel final : public AppUI {
+// Nothing is asked of a user, and there are no windows to move.
+class HeadlessPanel final : public SilentUI {
 public:
     // `tracing`: whether the unit keeps its trace, as it did for every run before it was made a test's choice.
     explicit HeadlessPanel(bool tracing)
@@ -82,21 +81,6 @@ public:
     CorvaneNormalGUI& Normal() { return *mNormal; }
     MemoryWindow& NormalWindow() { return *mShown[0]->window; }
 
-    // AppUI: nothing is asked of a user, and there are no windows to move.
-    bool ShowMessage(AppFrame, MessageForm, const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> ChooseFile(AppFrame, const FileDialogSpec&) override { return std::nullopt; }
-    std::string RunNameDialog(AppFrame, const std::string& name) override { return name; }
-    void SelectGUI(AppFrame, bool) override {}
-    void AttachGUI(AppFrame) override {}
-    void DetachGUI(AppFrame) override {}
-    void UpdateHardwareMenu(AppFrame) override {}
-    void UpdateADATParameters(AppFrame) override {}
-    void UpdateUnitName(AppFrame) override {}
-    void SetUnitName(AppFrame, const std::string&) override {}
-    bool IsFrameShown(AppFrame frame) override { return frame == AppFrame::kMain; }
-    void HandOver(AppFrame, AppFrame) override {}
-    void SetTitle(AppFrame, const std::string&) override {}
-    void ShowConnectionLost(bool) override {}
     // What each window's idle handler does.
     void DeliverIdle() override
     {

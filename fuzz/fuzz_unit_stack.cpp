@@ -3,18 +3,17 @@
 // the user's edits in between. Nothing may crash, hang or trip a sanitizer.
 #include "FuzzedUnit.h"
 #include "app/AppController.h"
-#include "app/AppUI.h"
 #include "model/CorvanePlugin.h"
 #include "model/Parameter.h"
 #include "platform/MainThread.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimWorld.h"
+#include "tests/app/SilentUI.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -25,26 +24,6 @@ namespace {
 constexpr int kPasses = 24;                 // three reconnection attempts
 constexpr uint64_t kPassUs = 100'000;       // a window's timer tick
 constexpr int kParameterCount = 181;
-
-// Answers every modal question at once: OK and Yes, no file chosen, the name kept.
-class SilentUI final : public AppUI {
-public:
-    bool ShowMessage(AppFrame, MessageForm, const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> ChooseFile(AppFrame, const FileDialogSpec&) override { return std::nullopt; }
-    std::string RunNameDialog(AppFrame, const std::string& name) override { return name; }
-    void SelectGUI(AppFrame, bool) override {}
-    void AttachGUI(AppFrame) override {}
-    void DetachGUI(AppFrame) override {}
-    void UpdateHardwareMenu(AppFrame) override {}
-    void UpdateADATParameters(AppFrame) override {}
-    void UpdateUnitName(AppFrame) override {}
-    void SetUnitName(AppFrame, const std::string&) override {}
-    bool IsFrameShown(AppFrame frame) override { return frame == AppFrame::kMain; }
-    void HandOver(AppFrame, AppFrame) override {}
-    void SetTitle(AppFrame, const std::string&) override {}
-    void ShowConnectionLost(bool) override {}
-    void DeliverIdle() override {}
-};
 
 // The simulated units behind a layer that lets the input pass an answer, rewrite it or put a fault in
 // its place. Once the input is used up the units speak for themselves.
