@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace platform::sim {
 
@@ -21,6 +23,28 @@ constexpr uint32_t kBlockRefused = 0xFFFFFFFF;
 constexpr int32_t kStatusRejected = -1;
 constexpr size_t kOperandCount = 10;
 constexpr size_t kImageHeaderOperandFirst = 0x08;
+
+// The scripted settings and read-outs of the simulated unit and bus: one field under the object's lock.
+template <typename Field, typename Value>
+void StoreUnderLock(std::mutex& mutex, Field& field, Value&& value)
+{
+    std::lock_guard lock(mutex);
+    field = std::forward<Value>(value);
+}
+
+template <typename Map, typename Key, typename Value>
+void StoreUnderLockAt(std::mutex& mutex, Map& map, const Key& key, Value&& value)
+{
+    std::lock_guard lock(mutex);
+    map[key] = std::forward<Value>(value);
+}
+
+template <typename Field>
+Field LoadUnderLock(std::mutex& mutex, const Field& field)
+{
+    std::lock_guard lock(mutex);
+    return field;
+}
 
 uint32_t Le32(const uint8_t* bytes)
 {
@@ -381,20 +405,17 @@ void SimBootLoader::Record(SimBootTransfer transfer)
 
 uint32_t SimBootLoader::ModelId() const
 {
-    std::lock_guard lock(mMutex);
-    return mModelId;
+    return LoadUnderLock(mMutex, mModelId);
 }
 
 uint32_t SimBootLoader::FirmwareVersion() const
 {
-    std::lock_guard lock(mMutex);
-    return mVersion;
+    return LoadUnderLock(mMutex, mVersion);
 }
 
 bool SimBootLoader::InBootLoader() const
 {
-    std::lock_guard lock(mMutex);
-    return mInBootLoader;
+    return LoadUnderLock(mMutex, mInBootLoader);
 }
 
 std::array<uint8_t, kBootInfoSize> SimBootLoader::BootInfoBlock() const
@@ -405,14 +426,12 @@ std::array<uint8_t, kBootInfoSize> SimBootLoader::BootInfoBlock() const
 
 std::vector<uint8_t> SimBootLoader::FirmwareStore() const
 {
-    std::lock_guard lock(mMutex);
-    return mFirmware;
+    return LoadUnderLock(mMutex, mFirmware);
 }
 
 std::vector<SimBootTransfer> SimBootLoader::Trace() const
 {
-    std::lock_guard lock(mMutex);
-    return mTrace;
+    return LoadUnderLock(mMutex, mTrace);
 }
 
 void SimBootLoader::ClearTrace()
@@ -423,20 +442,17 @@ void SimBootLoader::ClearTrace()
 
 void SimBootLoader::SetTraceEnabled(bool enabled)
 {
-    std::lock_guard lock(mMutex);
-    mTraceEnabled = enabled;
+    StoreUnderLock(mMutex, mTraceEnabled, enabled);
 }
 
 void SimBootLoader::SetFault(std::function<IOReturn(const SimBootTransfer&)> fault)
 {
-    std::lock_guard lock(mMutex);
-    mFault = std::move(fault);
+    StoreUnderLock(mMutex, mFault, std::move(fault));
 }
 
 void SimBootLoader::SetModelId(uint32_t modelId)
 {
-    std::lock_guard lock(mMutex);
-    mModelId = modelId;
+    StoreUnderLock(mMutex, mModelId, modelId);
 }
 
 void SimBootLoader::SetMaxBlockSizes(std::vector<uint32_t> sizes)
@@ -449,50 +465,42 @@ void SimBootLoader::SetMaxBlockSizes(std::vector<uint32_t> sizes)
 
 void SimBootLoader::SetResponseLatencyUs(uint8_t command, uint64_t us)
 {
-    std::lock_guard lock(mMutex);
-    mLatencyUs[command] = us;
+    StoreUnderLockAt(mMutex, mLatencyUs, command, us);
 }
 
 void SimBootLoader::SetResetUnavailableUs(uint64_t us)
 {
-    std::lock_guard lock(mMutex);
-    mResetUs = us;
+    StoreUnderLock(mMutex, mResetUs, us);
 }
 
 void SimBootLoader::SetHaltFails(bool fails)
 {
-    std::lock_guard lock(mMutex);
-    mHaltFails = fails;
+    StoreUnderLock(mMutex, mHaltFails, fails);
 }
 
 void SimBootLoader::SetStartFails(bool fails)
 {
-    std::lock_guard lock(mMutex);
-    mStartFails = fails;
+    StoreUnderLock(mMutex, mStartFails, fails);
 }
 
 void SimBootLoader::SetSilent(uint8_t command, bool silent)
 {
-    std::lock_guard lock(mMutex);
-    mSilent[command] = silent;
+    StoreUnderLockAt(mMutex, mSilent, command, silent);
 }
 
 void SimBootLoader::SetStaleEcho(uint8_t command, bool stale)
 {
-    std::lock_guard lock(mMutex);
-    mStaleEcho[command] = stale;
+    StoreUnderLockAt(mMutex, mStaleEcho, command, stale);
 }
 
 void SimBootLoader::SetMisnumberedBlock(std::optional<uint32_t> block)
 {
-    std::lock_guard lock(mMutex);
-    mMisnumberedBlock = block;
+    StoreUnderLock(mMutex, mMisnumberedBlock, block);
 }
 
 void SimBootLoader::SetRejectImage(bool reject)
 {
-    std::lock_guard lock(mMutex);
-    mRejectImage = reject;
+    StoreUnderLock(mMutex, mRejectImage, reject);
 }
 
 SimBootLoaderDevice::SimBootLoaderDevice(std::shared_ptr<SimBootLoader> unit, uint32_t generation,
@@ -595,26 +603,22 @@ void SimFireWireDevices::AddDevice(uint32_t vendorId, std::optional<uint64_t> gu
 
 void SimFireWireDevices::SetBusGeneration(uint32_t generation)
 {
-    std::lock_guard lock(mMutex);
-    mGeneration = generation;
+    StoreUnderLock(mMutex, mGeneration, generation);
 }
 
 void SimFireWireDevices::SetCreateResult(IOReturn result)
 {
-    std::lock_guard lock(mMutex);
-    mCreateResult = result;
+    StoreUnderLock(mMutex, mCreateResult, result);
 }
 
 void SimFireWireDevices::SetOpenResult(IOReturn result)
 {
-    std::lock_guard lock(mMutex);
-    mOpenResult = result;
+    StoreUnderLock(mMutex, mOpenResult, result);
 }
 
 size_t SimFireWireDevices::InterfacesMade() const
 {
-    std::lock_guard lock(mMutex);
-    return mInterfacesMade;
+    return LoadUnderLock(mMutex, mInterfacesMade);
 }
 
 } // namespace platform::sim
