@@ -16,4 +16,21 @@ constexpr Kind For(int rateHz, float shrinkMode)
     return shrinkMode != 0.0f ? kShrink : kNormal;
 }
 
+// A window's move to `chosen` of its layouts: nothing when it shows that one already; else `detach` lets
+// the old one go first, the window and its partner (`partnerCurrent`, null when it has none) both take the
+// chosen one, and `attachChosen` attaches it when `attach`.
+template <typename Layout, typename Detach, typename Attach>
+void Switch(Layout*& current, Layout** partnerCurrent, Layout* chosen, bool attach, Detach detach,
+            Attach attachChosen)
+{
+    if (chosen == current)
+        return;
+    detach();
+    current = chosen;
+    if (partnerCurrent)
+        *partnerCurrent = chosen;
+    if (attach)
+        attachChosen();
+}
+
 } // namespace LayoutChoice

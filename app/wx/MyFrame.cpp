@@ -132,14 +132,8 @@ void MyFrame::SelectGUI(bool attach)
 {
     CorvaneGUI* const layouts[] = {mNormalLayout, mShrinkLayout, mAC3Layout};
     CorvaneGUI* chosen = layouts[ChooseLayout(HAL()->GetSampleRate(), GetParameter(kShrinkMode))];
-    if (chosen == mCurrentLayout)
-        return;
-    DetachGUI();
-    mCurrentLayout = chosen;
-    if (mPartner)
-        mPartner->mCurrentLayout = chosen;
-    if (attach)
-        AttachGUI();
+    LayoutChoice::Switch(mCurrentLayout, mPartner ? &mPartner->mCurrentLayout : nullptr, chosen, attach,
+                         [this] { DetachGUI(); }, [this] { AttachGUI(); });
 }
 
 void MyFrame::AttachGUI()

@@ -74,14 +74,8 @@ void RigWindow::SelectGUI(bool attach)
 {
     CorvaneGUI* const layouts[] = {mRig.Normal(), mRig.Shrink(), mRig.AC3()};
     CorvaneGUI* chosen = layouts[LayoutChoice::For(Hal().GetSampleRate(), mRig.Facade().GetParameter(kShrinkMode))];
-    if (chosen == mCurrent)
-        return;
-    DetachGUI();
-    mCurrent = chosen;
-    if (mPartner)
-        mPartner->mCurrent = chosen;
-    if (attach)
-        AttachGUI();
+    LayoutChoice::Switch(mCurrent, mPartner ? &mPartner->mCurrent : nullptr, chosen, attach,
+                         [this] { DetachGUI(); }, [this] { AttachGUI(); });
 }
 
 void RigWindow::AttachGUI()
