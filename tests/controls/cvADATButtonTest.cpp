@@ -11,25 +11,19 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr int kEnableAdat1 = 47;
 constexpr int kAdat1Available = 49;
-constexpr uint32_t kArt = 0xC08040;
-constexpr uint32_t kLitArt = 0xBF7F3F;
-constexpr uint32_t kCover = 0x2080C0;
-constexpr uint32_t kLitCover = 0x1F7FBF;
 
-class ADATButtonTest : public ::testing::Test {
+class ADATButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    ADATButtonTest()
+        : ButtonArchiveTest({
+              {"Enable.bmp", 20, 12, kArt},
+              {"Mask.bmp", 20, 12, 0xFFFFFF},
+              {"Cover.bmp", 20, 12, kCover}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Enable.bmp", 20, 12, kArt);
-        AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
-        AddSolid("Cover.bmp", 20, 12, kCover);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 30, 8, 20, "cvADATButton", 0, "Enable.bmp\nMask.bmp\nBg.bmp\nCover.bmp\nMask.bmp\n1",

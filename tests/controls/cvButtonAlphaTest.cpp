@@ -13,29 +13,18 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-constexpr int kMute12 = 12;
-constexpr int kMute34 = 13;
-constexpr int kMute56 = 14;
-constexpr int kMute78 = 15;
-constexpr int kLinkOutputs = 24;
-constexpr int kHardware12 = 0;
-constexpr uint32_t kArt = 0xC08040;
-// Art through a white mask: each channel c becomes c * 255 / 256, rounded down.
-constexpr uint32_t kLitArt = 0xBF7F3F;
 // The piece blended over itself through a white mask: background (10, 8) 0x0A0840 loses one step.
 constexpr uint32_t kUnlitAt10x8 = 0x09073F;
 
-class AlphaButtonTest : public ::testing::Test {
+class AlphaButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    AlphaButtonTest()
+        : ButtonArchiveTest({
+              {"Mute.bmp", 20, 12, kArt},
+              {"Mask.bmp", 20, 12, 0xFFFFFF}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Mute.bmp", 20, 12, kArt);
-        AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
     }
-    void TearDown() override { ResetButtonArchive(); }
 };
 
 TEST_F(AlphaButtonTest, BlendsItsPictureIntoTheCanvasAtItsPlaceInTheStrip)

@@ -11,8 +11,11 @@
 #include "model/CorvanePlugin.h"
 #include "model/PPluginInterface.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +27,53 @@ inline constexpr int32_t kWindowWidth = 64;
 inline constexpr int32_t kWindowHeight = 48;
 inline constexpr const char* kBackground = "Bg.bmp";
 
+using Strings = std::vector<std::string>;
+
+// The buttons' art and cover pictures, and each through a white mask: every channel c becomes c * 255 / 256,
+// rounded down.
+inline constexpr uint32_t kArt = 0xC08040;
+inline constexpr uint32_t kLitArt = 0xBF7F3F;
+inline constexpr uint32_t kCover = 0x2080C0;
+inline constexpr uint32_t kLitCover = 0x1F7FBF;
+
+// Parameters: the selected input group, and the mutes, gang and first hardware route of the output strips.
+inline constexpr int kGroup = 179;
+inline constexpr int kMute12 = 12;
+inline constexpr int kMute34 = 13;
+inline constexpr int kMute56 = 14;
+inline constexpr int kMute78 = 15;
+inline constexpr int kLinkOutputs = 24;
+inline constexpr int kHardware12 = 0;
+
 // Registers the generic classes and the button classes once.
 void RegisterButtonClasses();
 
 // Empties the archive but for the background ("Bg.bmp", pixel (x, y) coloured Place (x, y)).
 void ResetButtonArchive();
+
+// A test over the button archive: the background alone around each test, and before it the test's own
+// solid pictures.
+class ButtonArchiveTest : public ::testing::Test {
+protected:
+    struct Solid {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        uint32_t colour;
+    };
+    explicit ButtonArchiveTest(std::initializer_list<Solid> pictures = {}) : mPictures(pictures) {}
+
+    void SetUp() override
+    {
+        ResetButtonArchive();
+        for (const Solid& picture : mPictures)
+            AddSolid(picture.name, picture.width, picture.height, picture.colour);
+    }
+    void TearDown() override { ResetButtonArchive(); }
+
+private:
+    std::vector<Solid> mPictures;
+};
 
 // In a table of expected pixels: the background's own pixel at that place.
 inline constexpr uint32_t kPiece = 0xFF000000u;

@@ -17,38 +17,24 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-// Parameters of the output strips.
-constexpr int kMute12 = 12;
-constexpr int kMute34 = 13;
-constexpr int kMute56 = 14;
-constexpr int kMute78 = 15;
 constexpr int kDim12 = 16;
-constexpr int kLinkOutputs = 24;
-constexpr int kHardware12 = 0;
 constexpr int kPhantom14 = 28;
 constexpr int kModelFlag = 180;
 
 // The button's rectangle {10, 30, 8, 20}: 20 by 12.
 constexpr int32_t kWidth = 20;
 constexpr int32_t kHeight = 12;
-constexpr uint32_t kArt = 0xC08040;
-constexpr uint32_t kCover = 0x2080C0;
-// Art through a white mask: each channel c becomes c * 255 / 256, rounded down.
-constexpr uint32_t kLitArt = 0xBF7F3F;
-constexpr uint32_t kLitCover = 0x1F7FBF;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    ButtonTest()
+        : ButtonArchiveTest({
+              {"Mute.bmp", kWidth, kHeight, kArt},
+              {"Mask.bmp", kWidth, kHeight, 0xFFFFFF},
+              {"Cover.bmp", kWidth, kHeight, kCover}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Mute.bmp", kWidth, kHeight, kArt);
-        AddSolid("Mask.bmp", kWidth, kHeight, 0xFFFFFF);
-        AddSolid("Cover.bmp", kWidth, kHeight, kCover);
     }
-    void TearDown() override { ResetButtonArchive(); }
 };
 
 struct PictureCase {

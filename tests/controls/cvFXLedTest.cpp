@@ -14,25 +14,23 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr int kSource34 = 55;
 constexpr uint32_t kFirst = 0xC08040;
 constexpr uint32_t kSecond = 0x4080C0;
 constexpr uint32_t kLitFirst = 0xBF7F3F;
 constexpr uint32_t kLitSecond = 0x3F7FBF;
 
-class FXLedTest : public ::testing::Test {
+class FXLedTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    FXLedTest()
+        : ButtonArchiveTest({
+              {"selled1.bmp", 8, 8, kFirst},
+              {"selled2.bmp", 8, 8, kSecond},
+              {"Mask.bmp", 8, 8, 0xFFFFFF},
+              {"Press.bmp", 10, 10, 0x101010}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("selled1.bmp", 8, 8, kFirst);
-        AddSolid("selled2.bmp", 8, 8, kSecond);
-        AddSolid("Mask.bmp", 8, 8, 0xFFFFFF);
-        AddSolid("Press.bmp", 10, 10, 0x101010);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[3] = {
         Root(),

@@ -14,25 +14,20 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-constexpr int kGroup = 179;
 // Solo of strip 3 in the analogue, S/PDIF (the strip repeats the analogue one), ADAT 1 and ADAT 2 groups.
 constexpr int kSolo3 = 80;
 constexpr int kAdat1Solo3 = 90;
 constexpr int kAdat2Solo3 = 98;
-constexpr uint32_t kArt = 0xC08040;
-constexpr uint32_t kLitArt = 0xBF7F3F;
 
-class InputButtonTest : public ::testing::Test {
+class InputButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    InputButtonTest()
+        : ButtonArchiveTest({
+              {"Solo.bmp", 20, 12, kArt},
+              {"Mask.bmp", 20, 12, 0xFFFFFF}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Solo.bmp", 20, 12, kArt);
-        AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(),

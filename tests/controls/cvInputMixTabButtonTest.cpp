@@ -13,23 +13,20 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-constexpr int kGroup = 179;
 constexpr int kEnableAdat1 = 47;
 constexpr uint32_t kOn = 0x40C080;
 constexpr uint32_t kDisabled = 0x808080;
 using Look = cvInputMixTabButton::Look;
 
-class TabTest : public ::testing::Test {
+class TabTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    TabTest()
+        : ButtonArchiveTest({
+              {"TabOn.bmp", 10, 10, kOn},
+              {"TabOff.bmp", 10, 10, kDisabled}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("TabOn.bmp", 10, 10, kOn);
-        AddSolid("TabOff.bmp", 10, 10, kDisabled);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     // The analogue tab (no enable link) and the ADAT 1 tab.
     const LayoutRecord mTable[3] = {

@@ -13,23 +13,19 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-constexpr int kGroup = 179;
 constexpr int kLink12 = 130;
 constexpr int kSpdifLink = 138;
 constexpr int kAdat1Link12 = 155;
 constexpr int kAdat2Link12 = 175;
-constexpr uint32_t kArt = 0xC08040;
 
-class LinkButtonTest : public ::testing::Test {
+class LinkButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    LinkButtonTest()
+        : ButtonArchiveTest({
+              {"Enable.bmp", 20, 12, kArt}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Enable.bmp", 20, 12, kArt);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(),

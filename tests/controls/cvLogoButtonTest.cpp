@@ -10,14 +10,10 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr int kSelectUnit = 27;
 
-class LogoButtonTest : public ::testing::Test {
+class LogoButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override { ResetButtonArchive(); }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {Root(), Record(1, 10, 30, 8, 20, "cvLogoButton", 0, "", Links(kSelectUnit))};
 };

@@ -12,24 +12,20 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr int kIdentify = 25;
-constexpr uint32_t kArt = 0xC08040;
-constexpr uint32_t kLitArt = 0xBF7F3F;
 constexpr uint32_t kPressed = 0x30A050;
 
-class PushButtonTest : public ::testing::Test {
+class PushButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    PushButtonTest()
+        : ButtonArchiveTest({
+              {"UnitID.bmp", 20, 12, kArt},
+              {"Mask.bmp", 20, 12, 0xFFFFFF},
+              // Larger than the button: drawn from its top left corner.
+              {"Pressed.bmp", 40, 30, kPressed}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("UnitID.bmp", 20, 12, kArt);
-        AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
-        // Larger than the button: drawn from its top left corner.
-        AddSolid("Pressed.bmp", 40, 30, kPressed);
     }
-    void TearDown() override { ResetButtonArchive(); }
 };
 
 TEST_F(PushButtonTest, LooksPressedOnlyWhileHeldWithThePointerInside)

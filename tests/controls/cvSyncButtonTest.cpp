@@ -8,18 +8,16 @@ using namespace cvtest;
 namespace {
 
 constexpr int kEnableSpdif = 46;
-constexpr uint32_t kArt = 0xC08040;
-constexpr uint32_t kLitArt = 0xBF7F3F;
 
-class SyncButtonTest : public ::testing::Test {
+class SyncButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override
+    SyncButtonTest()
+        : ButtonArchiveTest({
+              {"Enable.bmp", 20, 12, kArt},
+              {"Mask.bmp", 20, 12, 0xFFFFFF}
+          })
     {
-        ResetButtonArchive();
-        AddSolid("Enable.bmp", 20, 12, kArt);
-        AddSolid("Mask.bmp", 20, 12, 0xFFFFFF);
     }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 30, 8, 20, "cvSyncButton", 0, "Enable.bmp\nMask.bmp\nBg.bmp", Links(kEnableSpdif)),

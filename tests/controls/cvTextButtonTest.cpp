@@ -13,14 +13,10 @@ using namespace cvtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr int kEditName = 26;
 
-class TextButtonTest : public ::testing::Test {
+class TextButtonTest : public ButtonArchiveTest {
 protected:
-    void SetUp() override { ResetButtonArchive(); }
-    void TearDown() override { ResetButtonArchive(); }
 
     const LayoutRecord mTable[2] = {
         Root(), Record(1, 10, 50, 8, 16, "cvTextButton", 0, "font.bmp\nFontMask.bmp\nBg.bmp\nJUSTIFY_LEFT\ndummy text",
