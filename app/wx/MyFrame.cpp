@@ -7,6 +7,7 @@
 #include "app/LayoutChoice.h"
 #include "app/UnitAvailability.h"
 #include "app/UpdaterLaunch.h"
+#include "app/WindowReaction.h"
 #include "app/wx/CorvaneControlApp.h"
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
@@ -22,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Parameters the windows read, write or watch besides those the controller names.
-constexpr int kSelectUnit = 27;
-constexpr int kShrinkMode = 39;
-constexpr int kExpandMode = 40;
 
 constexpr const char* kVersionMajorMinor = "2.3";
 constexpr const char* kVersionBuild = "8404";
@@ -131,7 +127,7 @@ bool MyFrame::IsHighSampleRate()
 void MyFrame::SelectGUI(bool attach)
 {
     CorvaneGUI* const layouts[] = {mNormalLayout, mShrinkLayout, mAC3Layout};
-    CorvaneGUI* chosen = layouts[ChooseLayout(HAL()->GetSampleRate(), GetParameter(kShrinkMode))];
+    CorvaneGUI* chosen = layouts[ChooseLayout(HAL()->GetSampleRate(), GetParameter(AppParam::kShrinkMode))];
     LayoutChoice::Switch(mCurrentLayout, mPartner ? &mPartner->mCurrentLayout : nullptr, chosen, attach,
                          [this] { DetachGUI(); }, [this] { AttachGUI(); });
 }
@@ -247,30 +243,17 @@ void MyFrame::HandOverToPartner()
 
 void MyFrame::ParameterChanged(int index)
 {
-    switch (index) {
-    case AppParam::kFloatWindowMode:
+    switch (ReactToParameter(index, mFacade)) {
+    case WindowReaction::kHandOver:
         HandOverToPartner();
         break;
-    case kShrinkMode:
-        if (GetParameter(kShrinkMode) != 0.0f) {
-            SetParameter(kExpandMode, 0.0f);
-            SelectGUI(true);
-        }
-        break;
-    case kExpandMode:
-        if (GetParameter(kExpandMode) != 0.0f) {
-            SetParameter(kShrinkMode, 0.0f);
-            SelectGUI(true);
-        }
-        break;
-    case AppParam::kAC3Passthrough:
-    case AppParam::kSampleRate:
+    case WindowReaction::kSelectLayout:
         SelectGUI(true);
         break;
-    case kSelectUnit:
+    case WindowReaction::kUnitMenu:
         ShowUnitMenu();
         break;
-    default:
+    case WindowReaction::kNone:
         break;
     }
 }

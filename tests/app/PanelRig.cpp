@@ -5,6 +5,7 @@
 #include "app/AppParameters.h"
 #include "app/LayoutChoice.h"
 #include "app/UnitAvailability.h"
+#include "app/WindowReaction.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
@@ -19,10 +20,6 @@ namespace {
 // The largest layout; the smaller ones draw into its top-left corner.
 constexpr int kSurfaceWidth = 704;
 constexpr int kSurfaceHeight = 394;
-
-constexpr int kSelectUnit = 27;
-constexpr int kShrinkMode = 39;
-constexpr int kExpandMode = 40;
 
 CorvaneHAL& Hal()
 {
@@ -73,7 +70,7 @@ void RigWindow::SetPluginGUI(PluginGUI* gui)
 void RigWindow::SelectGUI(bool attach)
 {
     CorvaneGUI* const layouts[] = {mRig.Normal(), mRig.Shrink(), mRig.AC3()};
-    CorvaneGUI* chosen = layouts[LayoutChoice::For(Hal().GetSampleRate(), mRig.Facade().GetParameter(kShrinkMode))];
+    CorvaneGUI* chosen = layouts[LayoutChoice::For(Hal().GetSampleRate(), mRig.Facade().GetParameter(AppParam::kShrinkMode))];
     LayoutChoice::Switch(mCurrent, mPartner ? &mPartner->mCurrent : nullptr, chosen, attach,
                          [this] { DetachGUI(); }, [this] { AttachGUI(); });
 }
@@ -144,29 +141,15 @@ void RigWindow::HandOverToPartner()
 
 void RigWindow::ParameterChanged(int index)
 {
-    PPlugIn& facade = mRig.Facade();
-    switch (index) {
-    case AppParam::kFloatWindowMode:
+    switch (ReactToParameter(index, &mRig.Facade())) {
+    case WindowReaction::kHandOver:
         HandOverToPartner();
         break;
-    case kShrinkMode:
-        if (facade.GetParameter(kShrinkMode) != 0.0f) {
-            facade.SetParameter(kExpandMode, 0.0f);
-            SelectGUI(true);
-        }
-        break;
-    case kExpandMode:
-        if (facade.GetParameter(kExpandMode) != 0.0f) {
-            facade.SetParameter(kShrinkMode, 0.0f);
-            SelectGUI(true);
-        }
-        break;
-    case AppParam::kAC3Passthrough:
-    case AppParam::kSampleRate:
+    case WindowReaction::kSelectLayout:
         SelectGUI(true);
         break;
-    case kSelectUnit:
-    default:
+    case WindowReaction::kUnitMenu:   // the rig has no unit menu
+    case WindowReaction::kNone:
         break;
     }
 }
@@ -175,8 +158,9 @@ PanelRig::PanelRig()
 {
     RegisterCorvaneControls();
 #ifdef CORVANE_SKIN_ARCHIVE
-    if (g_Resources.GetCount() == 0)
+    if (g_Resources.GetCount() == 0) {
         EXPECT_EQ(g_Resources.Load(CORVANE_SKIN_ARCHIVE), 0) << CORVANE_SKIN_ARCHIVE;
+    }
 #endif
     KeepSkinDecoded();
 }
