@@ -25,16 +25,18 @@ protected:
           })
     {
     }
-};
 
-TEST_F(AlphaButtonTest, BlendsItsPictureIntoTheCanvasAtItsPlaceInTheStrip)
-{
-    const LayoutRecord table[] = {
+    // A strip's canvas with one mute button on it.
+    const LayoutRecord mStrip[3] = {
         Root(),
         Record(1, 8, 40, 4, 30, "cvAlphaCanvas", 0, "Bg.bmp\n", Links()),
         Record(2, 10, 30, 8, 20, "cvAlphaButton", 1, "Mute.bmp\nMask.bmp\nBg.bmp", Links(kMute12)),
     };
-    Rig rig(table, 3);
+};
+
+TEST_F(AlphaButtonTest, BlendsItsPictureIntoTheCanvasAtItsPlaceInTheStrip)
+{
+    Rig rig(mStrip, 3);
     rig.window.TakeChangedArea();
     rig.Paint();
     EXPECT_EQ(rig.Pixel(10, 8), kUnlitAt10x8);
@@ -52,12 +54,7 @@ TEST_F(AlphaButtonTest, BlendsItsPictureIntoTheCanvasAtItsPlaceInTheStrip)
 
 TEST_F(AlphaButtonTest, HeldInsideShowsTheWouldBeResultAndReleaseFlips)
 {
-    const LayoutRecord table[] = {
-        Root(),
-        Record(1, 8, 40, 4, 30, "cvAlphaCanvas", 0, "Bg.bmp\n", Links()),
-        Record(2, 10, 30, 8, 20, "cvAlphaButton", 1, "Mute.bmp\nMask.bmp\nBg.bmp", Links(kMute12)),
-    };
-    Rig rig(table, 3);
+    Rig rig(mStrip, 3);
     rig.Press(20, 10);
     rig.Poll();
     rig.Paint();

@@ -78,6 +78,16 @@ void Rig::Click(int32_t x, int32_t y)
     Poll();
 }
 
+void Rig::DoubleClick(int32_t x, int32_t y)
+{
+    Click(x, y);
+    Press(x, y);
+    DoubleClickEvent(x, y);
+    Poll();
+    Release(x, y);
+    Poll();
+}
+
 void Rig::OptionClick(int32_t x, int32_t y)
 {
     window.SetModifiers(true, false, false);

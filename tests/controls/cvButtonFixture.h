@@ -135,6 +135,9 @@ public:
     void Poll();
     // Press, poll, release, poll.
     void Click(int32_t x, int32_t y);
+    // A click, then the second press as the window delivers a double click (press and double-click event),
+    // poll, release, poll.
+    void DoubleClick(int32_t x, int32_t y);
     void OptionClick(int32_t x, int32_t y);
     void Paint();
     uint32_t Pixel(int32_t x, int32_t y);

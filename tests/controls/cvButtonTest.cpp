@@ -165,15 +165,7 @@ TEST_F(ButtonTest, DoubleClickFlipsTwiceNotThreeTimes)
                                                  Links(kMute12))};
     Rig rig(table, 2);
     rig.ClearLog();
-    rig.Press(15, 10);
-    rig.Poll();
-    rig.Release(15, 10);
-    rig.Poll();
-    rig.Press(15, 10);
-    rig.DoubleClickEvent(15, 10);
-    rig.Poll();
-    rig.Release(15, 10);
-    rig.Poll();
+    rig.DoubleClick(15, 10);
     EXPECT_EQ(rig.HostWrites(), (Strings{"host:12", "host:12"}));
     EXPECT_EQ(rig.Value(kMute12), 0.0f);
 }

@@ -107,12 +107,7 @@ TEST_F(PushButtonTest, DoubleClickFlipsTwice)
                                                  Links(kIdentify))};
     Rig rig(table, 2);
     rig.ClearLog();
-    rig.Click(15, 10);
-    rig.Press(15, 10);
-    rig.DoubleClickEvent(15, 10);
-    rig.Poll();
-    rig.Release(15, 10);
-    rig.Poll();
+    rig.DoubleClick(15, 10);
     EXPECT_EQ(rig.HostWrites(), (Strings{"host:25", "host:25"}));
 }
 
