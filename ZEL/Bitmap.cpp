@@ -42,26 +42,21 @@ struct Block {
 bool ClipBlock(const Rect& source, int32_t x, int32_t y, int32_t sourceWidth, int32_t sourceHeight,
                int32_t targetWidth, int32_t targetHeight, Block* block)
 {
+    // A start before 0 moves to 0, and the place it pairs with on the other side moves as far.
+    const auto startAtZero = [](int64_t& start, int64_t& paired) {
+        if (start < 0) {
+            paired -= start;
+            start = 0;
+        }
+    };
     int64_t l = source.left, r = source.right, t = source.top, b = source.bottom;
     int64_t tx = x, ty = y;
-    if (l < 0) {
-        tx -= l;
-        l = 0;
-    }
-    if (t < 0) {
-        ty -= t;
-        t = 0;
-    }
+    startAtZero(l, tx);
+    startAtZero(t, ty);
     r = std::min<int64_t>(r, sourceWidth);
     b = std::min<int64_t>(b, sourceHeight);
-    if (tx < 0) {
-        l -= tx;
-        tx = 0;
-    }
-    if (ty < 0) {
-        t -= ty;
-        ty = 0;
-    }
+    startAtZero(tx, l);
+    startAtZero(ty, t);
     if (r <= l || b <= t)
         return false;
     if (tx + (r - l) > targetWidth)
