@@ -49,6 +49,13 @@ void Circle(cairo_t* cr, double cx, double cy, double r)
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
 }
 
+void FillCircle(cairo_t* cr, double cx, double cy, double r, Rgb colour, double alpha)
+{
+    Circle(cr, cx, cy, r);
+    SetColour(cr, colour, alpha);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 void SetColour(cairo_t* cr, Rgb c, double alpha)
@@ -138,9 +145,7 @@ void Plate(cairo_t* cr, Box b, double radius, double edge)
 
 void Screw(cairo_t* cr, double cx, double cy)
 {
-    Circle(cr, cx, cy + 0.5, 3.2);
-    SetColour(cr, Hex(0xFFFFFF), 0.10);
-    cairo_fill(cr);
+    FillCircle(cr, cx, cy + 0.5, 3.2, Hex(0xFFFFFF), 0.10);
     Circle(cr, cx, cy, 3.0);
     Radial(cr, cx - 1, cy - 1, 0.3, 3.4, Hex(0x9AA0A8), 1, Hex(0x3A3E44), 1);
     cairo_fill(cr);
@@ -166,12 +171,8 @@ void Rule(cairo_t* cr, double x0, double y0, double x1, double y1)
 
 void LedBezel(cairo_t* cr, double cx, double cy, double r)
 {
-    Circle(cr, cx, cy + 0.4, r + 1.3);
-    SetColour(cr, Hex(0xFFFFFF), 0.12);
-    cairo_fill(cr);
-    Circle(cr, cx, cy, r + 1.0);
-    SetColour(cr, Hex(0x050506), 0.95);
-    cairo_fill(cr);
+    FillCircle(cr, cx, cy + 0.4, r + 1.3, Hex(0xFFFFFF), 0.12);
+    FillCircle(cr, cx, cy, r + 1.0, Hex(0x050506), 0.95);
 }
 
 void Led(cairo_t* cr, double cx, double cy, double r, Rgb colour, bool lit)
@@ -198,19 +199,13 @@ void Led(cairo_t* cr, double cx, double cy, double r, Rgb colour, bool lit)
     Radial(cr, cx - r * 0.3, cy - r * 0.3, 0, r * 1.2, Mix(body, Hex(0xFFFFFF), 0.10), 1,
            Mix(body, Hex(0x000000), 0.45), 1);
     cairo_fill(cr);
-    Circle(cr, cx - r * 0.35, cy - r * 0.4, r * 0.32);
-    SetColour(cr, Hex(0xFFFFFF), 0.22);
-    cairo_fill(cr);
+    FillCircle(cr, cx - r * 0.35, cy - r * 0.4, r * 0.32, Hex(0xFFFFFF), 0.22);
 }
 
 void CapWell(cairo_t* cr, double cx, double cy, double r)
 {
-    Circle(cr, cx, cy + 0.5, r + 1.0);
-    SetColour(cr, Hex(0xFFFFFF), 0.10);
-    cairo_fill(cr);
-    Circle(cr, cx, cy, r + 0.8);
-    SetColour(cr, Hex(0x000000), 0.85);
-    cairo_fill(cr);
+    FillCircle(cr, cx, cy + 0.5, r + 1.0, Hex(0xFFFFFF), 0.10);
+    FillCircle(cr, cx, cy, r + 0.8, Hex(0x000000), 0.85);
 }
 
 void ButtonCap(cairo_t* cr, double cx, double cy, double r, CapState state, Rgb light, std::string_view legend)
@@ -258,9 +253,7 @@ void ButtonCap(cairo_t* cr, double cx, double cy, double r, CapState state, Rgb 
 
 void KnobWell(cairo_t* cr, double cx, double cy, double r)
 {
-    Circle(cr, cx, cy + 1.0, r + 0.6);
-    SetColour(cr, Hex(0x000000), 0.55);
-    cairo_fill(cr);
+    FillCircle(cr, cx, cy + 1.0, r + 0.6, Hex(0x000000), 0.55);
 }
 
 void KnobCap(cairo_t* cr, double cx, double cy, double r, double degrees)
