@@ -50,36 +50,46 @@ void SimAudio::RemoveDevice(AudioDeviceID device)
     Tell(0, kAudioPropertyDevices);
 }
 
-void SimAudio::ChangeRate(AudioDeviceID device, double hz)
+template <typename Edit>
+void SimAudio::EditDevice(AudioDeviceID device, Edit edit)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device)) {
-        found->spec.rate = hz;
+    if (Device* found = Find(device))
+        edit(*found);
+}
+
+template <typename Read>
+AudioStatus SimAudio::ReadDevice(AudioDeviceID device, Read read)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const Device* found = Find(device);
+    return found ? read(*found) : kAudioErrorNoSuchDevice;
+}
+
+void SimAudio::ChangeRate(AudioDeviceID device, double hz)
+{
+    EditDevice(device, [&](Device& found) {
+        found.spec.rate = hz;
         Tell(device, kAudioPropertyNominalSampleRate);
-    }
+    });
 }
 
 void SimAudio::ChangeRunning(AudioDeviceID device, uint32_t running)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device)) {
-        found->spec.running = running;
+    EditDevice(device, [&](Device& found) {
+        found.spec.running = running;
         Tell(device, kAudioPropertyRunningSomewhere);
-    }
+    });
 }
 
 void SimAudio::SetRateHandler(AudioDeviceID device, RateHandler handler)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device))
-        found->rateHandler = std::move(handler);
+    EditDevice(device, [&](Device& found) { found.rateHandler = std::move(handler); });
 }
 
 void SimAudio::SetRateSource(AudioDeviceID device, std::function<double()> source)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device))
-        found->rateSource = std::move(source);
+    EditDevice(device, [&](Device& found) { found.rateSource = std::move(source); });
 }
 
 void SimAudio::FailDeviceList(AudioStatus status)
@@ -90,23 +100,17 @@ void SimAudio::FailDeviceList(AudioStatus status)
 
 void SimAudio::FailName(AudioDeviceID device, AudioStatus status)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device))
-        found->nameFault = status;
+    EditDevice(device, [&](Device& found) { found.nameFault = status; });
 }
 
 void SimAudio::FailAddListener(AudioDeviceID device, AudioPropertyCode property, AudioStatus status)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device))
-        found->addListenerFaults[property] = status;
+    EditDevice(device, [&](Device& found) { found.addListenerFaults[property] = status; });
 }
 
 void SimAudio::FailSetRate(AudioDeviceID device, AudioStatus status)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (Device* found = Find(device))
-        found->setRateFault = status;
+    EditDevice(device, [&](Device& found) { found.setRateFault = status; });
 }
 
 std::vector<std::pair<AudioDeviceID, double>> SimAudio::SetRateRequests() const
@@ -151,24 +155,20 @@ AudioStatus SimAudio::GetDeviceList(std::vector<AudioDeviceID>* devices)
 
 AudioStatus SimAudio::GetName(AudioDeviceID device, std::string* name)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    Device* found = Find(device);
-    if (!found)
-        return kAudioErrorNoSuchDevice;
-    if (found->nameFault != kAudioStatusOK)
-        return found->nameFault;
-    *name = found->spec.name;
-    return kAudioStatusOK;
+    return ReadDevice(device, [&](const Device& found) {
+        if (found.nameFault != kAudioStatusOK)
+            return found.nameFault;
+        *name = found.spec.name;
+        return kAudioStatusOK;
+    });
 }
 
 AudioStatus SimAudio::GetUID(AudioDeviceID device, std::string* uid)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    Device* found = Find(device);
-    if (!found)
-        return kAudioErrorNoSuchDevice;
-    *uid = found->spec.uid;
-    return kAudioStatusOK;
+    return ReadDevice(device, [&](const Device& found) {
+        *uid = found.spec.uid;
+        return kAudioStatusOK;
+    });
 }
 
 AudioStatus SimAudio::GetNominalSampleRate(AudioDeviceID device, double* hz)
@@ -218,12 +218,10 @@ AudioStatus SimAudio::SetNominalSampleRate(AudioDeviceID device, double hz)
 
 AudioStatus SimAudio::GetRunningSomewhere(AudioDeviceID device, uint32_t* running)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    Device* found = Find(device);
-    if (!found)
-        return kAudioErrorNoSuchDevice;
-    *running = found->spec.running;
-    return kAudioStatusOK;
+    return ReadDevice(device, [&](const Device& found) {
+        *running = found.spec.running;
+        return kAudioStatusOK;
+    });
 }
 
 AudioStatus SimAudio::AddHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,

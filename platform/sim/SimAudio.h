@@ -93,6 +93,12 @@ private:
         AudioStatus AddListener(const AudioListener& listener);
     AudioStatus RemoveListener(const AudioListener& listener);
     Device* Find(AudioDeviceID device);   // mMutex held
+    // Under the lock: `edit` changes the device when it is listed; `read` answers for it, else
+    // kAudioErrorNoSuchDevice.
+    template <typename Edit>
+    void EditDevice(AudioDeviceID device, Edit edit);
+    template <typename Read>
+    AudioStatus ReadDevice(AudioDeviceID device, Read read);
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
