@@ -318,8 +318,10 @@ TEST_F(GenericControlsTest, SliderDrawsACrossHairAtItsValue)
 class TextBoxTest : public GenericControlsTest {
 protected:
     TextBox& Box() { return ViewAt<TextBox>(1); }
-    // Unbound, it keeps the text it starts with.
-    void BuildBox(const char* args = "Glyphs.bmp", LayoutLinks links = Links())
+    // Unbound, it keeps the text it starts with. (A named constant: clang 14 rejects a consteval call as a
+    // default argument.)
+    static constexpr LayoutLinks kUnbound = Links();
+    void BuildBox(const char* args = "Glyphs.bmp", LayoutLinks links = kUnbound)
     {
         Build({Root(), Record(1, 20, 120, 20, 32, "TextBox", 0, args, links)});
     }
