@@ -61,8 +61,10 @@ public:
             if (type == FW_CDEV_EVENT_RESPONSE)
                 std::memcpy(event.data(), &mClosure, sizeof mClosure);
         }
+        // An empty event is a read that returns nothing; memcpy may not see its null data.
         const size_t copied = std::min(size, event.size());
-        std::memcpy(buffer, event.data(), copied);
+        if (copied > 0)
+            std::memcpy(buffer, event.data(), copied);
         return static_cast<ssize_t>(copied);
     }
     int Poll(pollfd* fds, nfds_t, int timeoutMs) override
