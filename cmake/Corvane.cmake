@@ -13,6 +13,11 @@ function(corvane_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  corvane_instrument(${name})
+endfunction()
+
+# Every project library, whether corvane_library makes it or not, goes through here.
+function(corvane_instrument name)
   if(CORVANE_FUZZ)
     # Coverage feedback from the libraries, not only from the harness; the sanitizer runtime that every
     # binary of a fuzz build links supplies the callbacks where libFuzzer itself is not linked.

@@ -10,6 +10,7 @@ set(linux_dir ${CMAKE_SOURCE_DIR}/platform/linux)
 
 # What the helper needs, kept apart so the privileged program stays small.
 add_library(corvane_driver_helper_core STATIC ${linux_dir}/FireWireSysfs.cpp ${linux_dir}/DriverHelper.cpp)
+corvane_instrument(corvane_driver_helper_core)
 target_include_directories(corvane_driver_helper_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_executable(corvane-deck-driver-helper ${linux_dir}/helper/DriverHelperMain.cpp)
@@ -25,6 +26,7 @@ add_library(corvane_linux_services STATIC
   ${linux_dir}/PipeWireRate.cpp
   ${linux_dir}/SysfsDriverControl.cpp
   ${linux_dir}/SystemBus.cpp)
+corvane_instrument(corvane_linux_services)
 target_link_libraries(corvane_linux_services PUBLIC corvane_platform corvane_driver_helper_core
   PkgConfig::GIO PkgConfig::PIPEWIRE)
 target_compile_definitions(corvane_linux_services PRIVATE
