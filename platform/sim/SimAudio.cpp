@@ -2,19 +2,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+
+#include <unistd.h>
 
 namespace platform::sim {
 
-SimAudio::SimAudio() : mThread([this] { Run(); }) {}
+// Calls the listeners of every SimAudio in the process. Worlds are made and dropped by the thousand in
+// tests and fuzzing, and a thread each cost more than the rest of a world. Never destroyed, so an audio
+// that outlives static destruction still has it; a forked child gets a thread of its own.
+class NotificationThread {
+public:
+    static NotificationThread& Get()
+    {
+        static std::mutex made;
+        static NotificationThread* thread = nullptr;
+        std::lock_guard<std::mutex> lock(made);
+        if (!thread || thread->mPid != ::getpid())
+            thread = new NotificationThread;   // a parent's object is left behind: its thread is not ours
+        return *thread;
+    }
+
+    // `audio` has changes to dispatch; it stays alive until its Dispatch clears mScheduled.
+    void Post(SimAudio* audio)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mQueue.push_back(audio);
+        }
+        mPosted.notify_one();
+    }
+    std::thread::id Id() const { return mId; }
+
+private:
+    NotificationThread()
+    {
+        std::thread thread([this] { Run(); });
+        mId = thread.get_id();
+        thread.detach();
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mPosted.wait(lock, [this] { return !mQueue.empty(); });
+            SimAudio* audio = mQueue.front();
+            mQueue.pop_front();
+            lock.unlock();
+            audio->Dispatch();
+            lock.lock();
+        }
+    }
+
+    const pid_t mPid = ::getpid();
+    std::thread::id mId;
+    std::mutex mMutex;
+    std::condition_variable mPosted;
+    std::deque<SimAudio*> mQueue;
+};
+
+SimAudio::SimAudio()
+{
+    NotificationThread::Get();
+}
 
 SimAudio::~SimAudio()
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStopping = true;
-    }
-    mChanged.notify_all();
-    mThread.join();
+    std::unique_lock<std::mutex> lock(mMutex);
+    mStopping = true;
+    // Changes not yet told are dropped; the thread must be done with this audio before it goes.
+    mChanged.wait(lock, [this] { return !mScheduled; });
 }
 
 AudioDeviceID SimAudio::AddDevice(const DeviceSpec& spec)
@@ -141,7 +198,7 @@ void SimAudio::Flush()
 
 bool SimAudio::OnNotificationThread() const
 {
-    return std::this_thread::get_id() == mThread.get_id();
+    return std::this_thread::get_id() == NotificationThread::Get().Id();
 }
 
 AudioStatus SimAudio::GetDeviceList(std::vector<AudioDeviceID>* devices)
@@ -279,16 +336,16 @@ SimAudio::Device* SimAudio::Find(AudioDeviceID device)
 void SimAudio::Tell(AudioDeviceID device, AudioPropertyCode property)
 {
     mChanges.push_back(AudioChange{device, property});
-    mChanged.notify_all();
+    if (!mScheduled && !mStopping) {
+        mScheduled = true;
+        NotificationThread::Get().Post(this);
+    }
 }
 
-void SimAudio::Run()
+void SimAudio::Dispatch()
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    for (;;) {
-        mChanged.wait(lock, [this] { return mStopping || !mChanges.empty(); });
-        if (mStopping)
-            return;
+    while (!mStopping && !mChanges.empty()) {
         const AudioChange change = mChanges.front();
         mChanges.pop_front();
         mDispatching = true;
@@ -296,6 +353,10 @@ void SimAudio::Run()
         mDispatching = false;
         mChanged.notify_all();
     }
+    mChanges.clear();
+    mScheduled = false;
+    // Notified with the lock held: the destructor may free this audio as soon as it gets the lock.
+    mChanged.notify_all();
 }
 
 } // namespace platform::sim

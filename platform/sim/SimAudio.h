@@ -1,4 +1,5 @@
-// Simulated audio devices: a device list with scriptable faults and listeners called on a thread of their own.
+// Simulated audio devices: a device list with scriptable faults and listeners called on a notification thread,
+// one thread that every SimAudio of the process shares.
 #pragma once
 #include "platform/AudioDevices.h"
 #include "platform/AudioListeners.h"
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform::sim {
@@ -89,7 +89,9 @@ private:
     };
 
     void Tell(AudioDeviceID device, AudioPropertyCode property);   // mMutex held
-    void Run();
+    // On the notification thread: calls the listeners of every change told so far.
+    void Dispatch();
+    friend class NotificationThread;
         AudioStatus AddListener(const AudioListener& listener);
     AudioStatus RemoveListener(const AudioListener& listener);
     Device* Find(AudioDeviceID device);   // mMutex held
@@ -110,8 +112,8 @@ private:
     std::vector<std::pair<AudioDeviceID, double>> mSetRateRequests;
     std::deque<AudioChange> mChanges;
     bool mDispatching = false;
+    bool mScheduled = false;   // the notification thread has this audio to dispatch
     bool mStopping = false;
-    std::thread mThread;   // last: starts once everything above is made
 };
 
 } // namespace platform::sim
