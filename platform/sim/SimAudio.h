@@ -92,7 +92,7 @@ private:
     // On the notification thread: calls the listeners of every change told so far.
     void Dispatch();
     friend class NotificationThread;
-        AudioStatus AddListener(const AudioListener& listener);
+    AudioStatus AddListener(const AudioListener& listener);
     AudioStatus RemoveListener(const AudioListener& listener);
     Device* Find(AudioDeviceID device);   // mMutex held
     // Under the lock: `edit` changes the device when it is listed; `read` answers for it, else
