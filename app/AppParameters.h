@@ -1,50 +1,25 @@
-// Indices of the parameters the control panel's logic reads and writes (they are part of the mix files).
+// The parameters the control panel's logic reads and writes, by name; the first of each run and the run
+// lengths name the groups it walks.
 #pragma once
+#include "model/ParameterIds.h"
 
 namespace AppParam {
 
-constexpr int kFirstSolo = 8;
-constexpr int kFirstMute = 12;
-constexpr int kDimOutputs12 = 16;
-constexpr int kIdentifyUnit = 25;
-constexpr int kEditUnitName = 26;
-constexpr int kSelectUnit = 27;
-constexpr int kPhantom1to4 = 28;
-constexpr int kPhantom5to8 = 29;
-constexpr int kInsertInput1 = 30;
-constexpr int kInsertInput2 = 31;
-constexpr int kPSUHeadroom = 32;
-constexpr int kMIDIThrough = 33;
-constexpr int kAC3Passthrough = 34;
-constexpr int kLoadSettingsFile = 36;
-constexpr int kSaveSettingsFile = 37;
-constexpr int kFloatWindowMode = 38;
-constexpr int kShrinkMode = 39;
-constexpr int kExpandMode = 40;
-constexpr int kSampleRate = 41;
-constexpr int kSyncSource = 42;
-constexpr int kSyncStatus = 43;
-constexpr int kInUse = 44;
-constexpr int kSyncLocked = 45;
-constexpr int kEnableSPDIF = 46;
-constexpr int kEnableADAT1 = 47;
-constexpr int kEnableADAT2 = 48;
-constexpr int kADAT1Available = 49;
-constexpr int kADAT2Available = 50;
-constexpr int kSoundCardMode = 51;
-constexpr int kTrackMode = 52;
-constexpr int kFirstInputLevel = 62;
-constexpr int kFirstInputPan = 70;
-constexpr int kFirstSPDIFSolo = 86;
-constexpr int kFirstADAT1Solo = 88;
-constexpr int kFirstADAT2Solo = 96;
-constexpr int kFirstAnalogueLink = 130;
-constexpr int kModelXL = 180;
+using namespace Param;
+
+constexpr int kFirstSolo = Param::kSoloOutputs12;
+constexpr int kFirstMute = Param::kMuteOutputs12;
+constexpr int kFirstInputLevel = Param::kInput1MixLevel;
+constexpr int kFirstInputPan = Param::kInput1MixPan;
+constexpr int kFirstSPDIFSolo = Param::kSPDIFInput1Solo;
+constexpr int kFirstADAT1Solo = Param::kADAT1Input1Solo;
+constexpr int kFirstADAT2Solo = Param::kADAT2Input1Solo;
+constexpr int kFirstAnalogueLink = Param::kLinkInputs12;
 
 constexpr int kSPDIFInputs = 2;
 constexpr int kADATInputs = 8;
 constexpr int kAnaloguePairs = 4;
-// Stepped parameter 41 (1..6) keeps its code c as (c - 1) / 8.
+// The stepped sample-rate parameter (1..6) keeps its code c as (c - 1) / 8.
 constexpr float kSampleRateSteps = 8.0f;
 
 } // namespace AppParam

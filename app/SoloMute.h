@@ -4,6 +4,8 @@
 // changes saves or restores: a report of a solo that was already off (a group switched off clears every
 // solo it has) must not put back mutes that were never saved.
 #pragma once
+#include "model/ParameterIds.h"
+
 #include <span>
 
 struct SoloGroup {
@@ -15,8 +17,8 @@ struct SoloGroup {
 
 // Output pairs 1+2 .. 7+8: solos 8-11, mutes 12-15. Inputs: analogue 1-8, S/PDIF 1-2, ADAT 1 and 2
 // inputs 1-8 each: solos 78-103, mutes 104-129.
-inline constexpr SoloGroup kOutputSoloGroup{8, 12, 4, true};
-inline constexpr SoloGroup kInputSoloGroup{78, 104, 26, false};
+inline constexpr SoloGroup kOutputSoloGroup{Param::kSoloOutputs12, Param::kMuteOutputs12, 4, true};
+inline constexpr SoloGroup kInputSoloGroup{Param::kInput1Solo, Param::kInput1Mute, 26, false};
 
 // What the logic works on; every set is a normalised set that tells only the observers.
 class SoloMuteTarget {

@@ -1,5 +1,6 @@
 #include "tools/skin/Backgrounds.h"
 
+#include "model/ParameterIds.h"
 #include "tools/skin/PixelFont.h"
 #include "tools/skin/SkinFonts.h"
 #include "tools/skin/SkinLabels.h"
@@ -12,12 +13,12 @@
 namespace skin {
 namespace {
 
-constexpr int kSelectedGroupParameter = 179;
-constexpr int kSampleRateParameter = 41;
-constexpr int kSyncSourceParameter = 42;
-constexpr int kFirstPanParameter = 70;
-constexpr int kFirstOutputLevelParameter = 20;
-constexpr int kSpdifBalanceParameter = 60;
+constexpr int kSelectedGroupParameter = Param::kInputMixGroup;
+constexpr int kSampleRateParameter = Param::kSampleRate;
+constexpr int kSyncSourceParameter = Param::kSyncSource;
+constexpr int kFirstPanParameter = Param::kInput1MixPan;
+constexpr int kFirstOutputLevelParameter = Param::kOutputLevel12;
+constexpr int kSpdifBalanceParameter = Param::kBalanceSPDIFOutputs;
 constexpr int kSpdifOutputPair = 4;
 
 const TextStyle kLegend{Face::Bold, 7.0, 0.86, 0.25, Align::Left};
