@@ -106,9 +106,9 @@ uint32_t ReadFirmwareVersionFile(const std::string& dir, uint32_t fallback)
     // Eight digits and a newline; anything longer, or not a regular file, is not a version of ours.
     constexpr size_t kDigits = 8;
     std::vector<uint8_t> bytes;
-    uint64_t size = 0;
-    if (ReadRegularFile(JoinPath(dir, kVersionFileName), kDigits + 1, &bytes, &size) != 0 || size > kDigits + 1)
+    if (ReadWholeRegularFile(JoinPath(dir, kVersionFileName), kDigits + 1, &bytes) != 0)
         return fallback;
+    const size_t size = bytes.size();
     const char* text = reinterpret_cast<const char*>(bytes.data());
     const bool wellFormed = (size == kDigits || (size == kDigits + 1 && text[kDigits] == '\n')) &&
                             std::all_of(text, text + kDigits, [](char c) {

@@ -67,8 +67,7 @@ bool WriteStateFile(const std::filesystem::path& path, const std::string& conten
 bool ReadStateFile(const std::filesystem::path& path, size_t maxBytes, std::string* content)
 {
     std::vector<uint8_t> bytes;
-    uint64_t size = 0;
-    if (ReadRegularFile(path.string(), maxBytes, &bytes, &size) != 0 || size > maxBytes)
+    if (ReadWholeRegularFile(path.string(), maxBytes, &bytes) != 0)
         return false;
     content->assign(bytes.begin(), bytes.end());
     return true;

@@ -40,6 +40,19 @@ TEST(RegularFileTest, OnlyARegularFileIsReadAndNothingElseBlocks)
     EXPECT_EQ(bytes.size(), 10u);
 }
 
+TEST(RegularFileTest, AFileReadWholeIsRefusedUnreadWhenLongerThanTheLimit)
+{
+    ScratchDir dir;
+    std::ofstream(dir.File("state"), std::ios::binary) << "0123456789";
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(platform::ReadWholeRegularFile(dir.File("state"), 9, &bytes), EFBIG);
+    ASSERT_EQ(platform::ReadWholeRegularFile(dir.File("state"), 10, &bytes), 0);
+    EXPECT_EQ(bytes.size(), 10u);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadWholeRegularFile(dir.File("fifo"), 10, &bytes), EINVAL);
+    EXPECT_EQ(platform::ReadWholeRegularFile("/dev/zero", 10, &bytes), EINVAL);
+}
+
 TEST(RegularFileTest, TheCheckWithoutOpeningRefusesWhatTheReaderRefusesAndWhatIsTooLong)
 {
     ScratchDir dir;
