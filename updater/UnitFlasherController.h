@@ -63,8 +63,9 @@ public:
     bool Checking() const { return mChecking; }
 
 private:
-    // Reads the image of every model, with the checks of ReadImageFile, before the unit is opened; only
-    // then is the unit's model known. False when none can be used, with the status to stop on.
+    // The unit's model is known only once it is open, and opening unloads the drivers; so every model's
+    // image is read first, with the checks of ReadImageFile. False when none can be used, with
+    // mImageStopStatus the status to stop on.
     bool ReadImages();
     void AfterOpen();
     bool UserConfirmsVersions(uint32_t unitVersion, uint32_t imageVersion);
