@@ -75,10 +75,11 @@ public:
     // Codes waiting for the next pass.
     int PendingEvents() const;
 
-    // Mix files: false when the file cannot be written or read (nothing is shown for that).
+    // False when the file cannot be written; the callers that save for the user say why.
     bool SaveMixFile(const std::string& path, uint32_t fileId);
-    // False, silently, when no unit is known or the file cannot be read; otherwise true whatever the
-    // checks found. `quiet` silences only the three refusals, never the mismatch question.
+    // False, silently, when no unit is known; false with an error box when the file cannot be read;
+    // otherwise true whatever the checks found. `quiet` silences only the three refusals and a missing
+    // file, never the mismatch question or an unreadable file.
     bool LoadMixFile(const std::string& path, uint32_t fileId, bool quiet);
     void LoadMixFileDialog(uint32_t fileId);
     void SaveMixFileDialog(uint32_t fileId);
@@ -140,6 +141,10 @@ private:
     // ADAT availability and the model flag as the unit reports them.
     void SetAvailabilityFromUnit();
 
+    // 0 or the errno value of the failed step.
+    int WriteMixFile(const std::string& path, uint32_t fileId);
+    // A file that could not be read or saved: logged, and shown in an error box.
+    void ShowFileFailure(const std::string& text);
     void ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
     // False when the user declined the mismatch question: nothing was applied.
     bool ApplyMixValues();

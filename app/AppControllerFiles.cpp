@@ -8,6 +8,7 @@
 #include "app/MixFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "unit/DebugLog.h"
 
 #include <sys/stat.h>
 
@@ -55,9 +56,14 @@ void AppController::SaveDefaultsFile(uint64_t guid)
     // a real unit's. Values that belong to another unit, or to none, never go into this unit's file.
     if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || guid != mValuesOwner)
         return;
-    if (!platform::MakeDirs(platform::ConfigDir()))
+    // Without a configuration folder there is nowhere to keep one. A folder that cannot be made fails
+    // the save, which says why.
+    if (platform::ConfigDir().empty())
         return;
-    SaveMixFile(GetDefaultsFileName(guid), kMixFileId);
+    platform::MakeDirs(platform::ConfigDir());
+    const std::string path = GetDefaultsFileName(guid);
+    if (const int error = WriteMixFile(path, kMixFileId); error != 0)
+        ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kSave, path, error));
 }
 
 void AppController::LoadDefaultsFile(uint64_t guid)
@@ -78,9 +84,14 @@ void AppController::AdoptIfNoDefaultsFile(uint64_t guid)
 
 bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
 {
+    return WriteMixFile(path, fileId) == 0;
+}
+
+int AppController::WriteMixFile(const std::string& path, uint32_t fileId)
+{
     platform::AtomicFile file;
-    if (file.Create(path) != 0)
-        return false;
+    if (const int error = file.Create(path); error != 0)
+        return error;
     if (mHALCreated)
         Hal().SaveToCnE();
     if (mFrozen) {
@@ -91,7 +102,13 @@ bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
         for (int i = 0; i < count; ++i)
             mValues.push_back(GetParameter(i));
     }
-    return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues)) == 0;
+    return file.Commit(MixFile::Build(fileId, kMixFileVersion, mValues));
+}
+
+void AppController::ShowFileFailure(const std::string& text)
+{
+    DebugLog::Printf("%s\n", text.c_str());
+    mUI.ShowMessage(ActiveFrame(), MessageForm::kError, text, AppTexts::kErrorCaption);
 }
 
 bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool quiet)
@@ -100,8 +117,12 @@ bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool q
         return false;
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
-    if (!MixFile::ReadFromDisk(path, &bytes, &size))
+    if (const int error = MixFile::ReadFromDisk(path, &bytes, &size); error != 0) {
+        // A quiet load is of a defaults file, which a unit need not have yet.
+        if (!quiet || error != ENOENT)
+            ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kRead, path, error));
         return false;
+    }
     ReadMixFile(bytes, size, fileId, quiet);
     return true;
 }
@@ -202,8 +223,11 @@ void AppController::SaveMixFileDialog(uint32_t fileId)
 {
     const FileDialogSpec spec{true, AppTexts::kSaveDialogMessage, AppTexts::kMixFileDefaultName,
                               AppTexts::kMixFileWildcard};
-    if (const std::optional<std::string> path = mUI.ChooseFile(ActiveFrame(), spec))
-        SaveMixFile(*path, fileId);
+    const std::optional<std::string> path = mUI.ChooseFile(ActiveFrame(), spec);
+    if (!path)
+        return;
+    if (const int error = WriteMixFile(*path, fileId); error != 0)
+        ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kSave, *path, error));
 }
 
 void AppController::OpenMixFileFromDesktop(const std::string& path)

@@ -40,6 +40,15 @@ constexpr const char* kMixFileDefaultName = "Settings.cvdck";
 // Followed by the system's reason and a full stop.
 constexpr const char* kUpdaterNotStarted = "The firmware updater could not be started: ";
 
+// A file that could not be read or saved: one of the first two, the path, one of the next two, then the
+// system's reason and a full stop.
+constexpr const char* kMixFileFailed = "The mix file \"";
+constexpr const char* kDefaultsFileFailed = "The defaults file \"";
+constexpr const char* kFileNotRead = "\" could not be read: ";
+constexpr const char* kFileNotSaved = "\" could not be saved: ";
+// The reason for a FIFO, a device or a socket in a mix or defaults file's place.
+constexpr const char* kNotARegularFile = "Not a regular file";
+
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";
 constexpr size_t kLongestPrefixedStatus = 25;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace MixFile {
 
@@ -155,9 +157,17 @@ const char* RefusalText(ReadResult result)
     }
 }
 
-bool ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size)
+int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size)
 {
-    return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size) == 0;
+    return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size);
+}
+
+std::string FailureText(FileRole role, FileStep step, const std::string& path, int error)
+{
+    // Reading and saving refuse a FIFO or a device with EINVAL, whose own text would say nothing to a user.
+    const char* reason = error == EINVAL ? AppTexts::kNotARegularFile : std::strerror(error);
+    return std::string(role == FileRole::kMix ? AppTexts::kMixFileFailed : AppTexts::kDefaultsFileFailed) + path +
+           (step == FileStep::kRead ? AppTexts::kFileNotRead : AppTexts::kFileNotSaved) + reason + ".";
 }
 
 std::string DefaultsFileBaseName(uint64_t guid)

@@ -47,8 +47,14 @@ ReadResult Read(std::span<const uint8_t> bytes, uint64_t fileSize, uint32_t file
 const char* RefusalText(ReadResult result);
 
 // Reads a mix file from disk: at most kMaxFileBytes into `bytes`, the file's whole size into `size`.
-// False when it cannot be opened, is no regular file, or a read fails.
-bool ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size);
+// 0, or an errno value when it cannot be opened, is no regular file (EINVAL, EISDIR) or a read fails.
+int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size);
+
+enum class FileRole { kMix, kDefaults };
+enum class FileStep { kRead, kSave };
+// The error box's text for a file that could not be read or saved: which file, what failed, and why
+// (`error`, an errno value from ReadFromDisk or a save; EINVAL says the file is no regular one).
+std::string FailureText(FileRole role, FileStep step, const std::string& path, int error);
 
 // The defaults file's name (no folder) for a unit GUID: the serial in its low 16 bits, as four digits
 // at least, unless every bit is 1.

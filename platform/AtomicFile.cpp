@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,8 @@ constexpr std::string_view kTempMarker = ".cvtmp-";
 constexpr std::string_view kTempRandom = "XXXXXX";
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kModeBits = 07777;
+// The kernel's own limit on the links it follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 // umask can only be read by setting it, and the pair would race with threads that create files; so it is
 // read once here, while the process is still single-threaded, before main runs.
@@ -38,6 +41,55 @@ PathParts Split(const std::string& path)
     if (slash == std::string::npos)
         return {".", path};
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The file that `path` names once every link in its last component is followed: the one a save must
+// replace, so that the links stay and keep pointing at it. A link to nothing names the file it would
+// create. Returns 0 or an errno value.
+int FollowLinks(const std::string& path, std::string* target)
+{
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 && errno != ENOENT)
+            return errno;
+        if (!S_ISLNK(info.st_mode)) {
+            *target = current;
+            return 0;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), link, sizeof link);
+        if (length < 0)
+            return errno;
+        if (static_cast<size_t>(length) >= sizeof link)
+            return ENAMETOOLONG;
+        const std::string_view named(link, static_cast<size_t>(length));
+        current = !named.empty() && named.front() == '/' ? std::string(named) : Split(current).folder + "/" + std::string(named);
+    }
+    return ELOOP;
+}
+
+// Whether a save may put a new file in place of what is at `path` (links followed), and the mode the new
+// file gets: an existing file's own, else what the umask allows (not mkstemp's 0600). Only a regular file
+// is replaced: a folder is EISDIR, a device, FIFO or socket EINVAL. A file the user may not write is not
+// theirs to replace, though its folder would allow the rename: EACCES or EROFS.
+int CheckReplaceable(const std::string& path, mode_t* mode)
+{
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        *mode = kNewFileMode & ~g_ProcessUmask;
+        return 0;
+    }
+    if (S_ISDIR(existing.st_mode))
+        return EISDIR;
+    if (!S_ISREG(existing.st_mode))
+        return EINVAL;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    *mode = existing.st_mode & kModeBits;
+    return 0;
 }
 
 bool IsTempChar(char c)
@@ -126,12 +178,17 @@ AtomicFile::~AtomicFile()
 int AtomicFile::Create(const std::string& path)
 {
     Discard();
-    mPath = path;
-    const PathParts parts = Split(path);
+    // Resolved once: the rename goes over the file this finds, even if the link changes meanwhile.
+    if (const int error = FollowLinks(path, &mPath); error != 0)
+        return error;
+    const PathParts parts = Split(mPath);
     if (parts.name.empty() || parts.name == "." || parts.name == "..")
         return EISDIR;
+    mode_t mode = 0;
+    if (const int error = CheckReplaceable(mPath, &mode); error != 0)
+        return error;
     RemoveStaleTemporaries(parts);
-    std::string temp = path;
+    std::string temp = mPath;
     temp.append(kTempMarker).append(kTempRandom);
     mFd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (mFd < 0)
@@ -139,9 +196,6 @@ int AtomicFile::Create(const std::string& path)
     mTempPath = temp;
     // Held until the rename, so that another save of the same target does not take it for debris.
     ::flock(mFd, LOCK_EX | LOCK_NB);
-    // An existing file keeps its permissions; a new one gets what the umask allows, not mkstemp's 0600.
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & kModeBits) : (kNewFileMode & ~g_ProcessUmask);
     if (::fchmod(mFd, mode) != 0) {
         const int error = errno;
         Discard();

@@ -1,8 +1,10 @@
 // Replaces a file only once its new content is wholly on disk: a temporary file in the same folder,
 // every write and the close checked, then a rename over the old one and a sync of the folder. Until
 // Commit succeeds the old file stays as it was, and a file that is never committed leaves nothing behind.
-// Every program's saves go through here. The temporary is "<target>.cvtmp-" and six letters or digits,
-// locked while its save runs; the next save of the same target removes those no running save holds.
+// A link in the target's place stays: the file it points to is the one replaced, and keeps its mode; a
+// file the user may not write is refused (EACCES), not replaced. Every program's saves go through here.
+// The temporary is "<target>.cvtmp-" and six letters or digits, locked while its save runs; the next
+// save of the same target removes those no running save holds.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -18,8 +20,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Removes what an interrupted save of `path` left beside it, then creates the temporary file.
-    // Returns 0 or an errno value.
+    // Follows the links at `path` to the file to replace, removes what an interrupted save of it left
+    // beside it, then creates the temporary file. Returns 0 or an errno value.
     int Create(const std::string& path);
     // Writes `bytes`, flushes them to disk, closes, renames over the target and syncs the folder.
     // Returns 0 or an errno value.

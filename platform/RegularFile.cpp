@@ -10,6 +10,13 @@ namespace platform {
 
 namespace {
 
+int ErrorForType(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return 0;
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
 int ReadAll(int fd, size_t count, std::vector<uint8_t>* bytes)
 {
     bytes->assign(count, 0);
@@ -27,24 +34,47 @@ int ReadAll(int fd, size_t count, std::vector<uint8_t>* bytes)
     return 0;
 }
 
-} // namespace
-
-int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size)
+// With `whole`, a file longer than `maxBytes` is EFBIG before anything is read.
+int Read(const std::string& path, size_t maxBytes, bool whole, std::vector<uint8_t>* bytes, uint64_t* size)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno;
     struct stat info {};
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(info.st_mode))
-        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    int error = ::fstat(fd, &info) == 0 ? ErrorForType(info.st_mode) : errno;
     if (error == 0) {
         *size = static_cast<uint64_t>(info.st_size);
-        error = ReadAll(fd, static_cast<size_t>(std::min<uint64_t>(*size, maxBytes)), bytes);
+        if (whole && *size > maxBytes)
+            error = EFBIG;
+        else
+            error = ReadAll(fd, static_cast<size_t>(std::min<uint64_t>(*size, maxBytes)), bytes);
     }
     ::close(fd);
     return error;
+}
+
+} // namespace
+
+int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size)
+{
+    return Read(path, maxBytes, false, bytes, size);
+}
+
+int ReadWholeRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    uint64_t size = 0;
+    return Read(path, maxBytes, true, bytes, &size);
+}
+
+int CheckRegularFile(const std::string& path, uint64_t maxBytes)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno;
+    if (const int error = ErrorForType(info.st_mode); error != 0)
+        return error;
+    return static_cast<uint64_t>(info.st_size) > maxBytes ? EFBIG : 0;
 }
 
 } // namespace platform

@@ -13,4 +13,13 @@ namespace platform {
 // folder, EINVAL for any other file that is not a regular one, EIO when the file shrinks while read.
 int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size);
 
+// The same for a file that must be read whole: EFBIG, with nothing read, when it is longer than
+// `maxBytes`.
+int ReadWholeRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes);
+
+// For a file that another library opens and reads whole itself: whether it is a regular file of at
+// most `maxBytes`, found without opening it. 0, or an errno value: those of stat(2) (ENOENT for none),
+// EISDIR, EINVAL as above, EFBIG when it is longer.
+int CheckRegularFile(const std::string& path, uint64_t maxBytes);
+
 } // namespace platform

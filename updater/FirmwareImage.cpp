@@ -1,10 +1,10 @@
 #include "updater/FirmwareImage.h"
 
+#include "platform/RegularFile.h"
 #include "updater/BootLoaderRecords.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <utility>
 
 namespace firmware {
 
@@ -45,24 +45,11 @@ bool HeaderVersionSupported(uint32_t headerVersion)
 int ReadImageFile(const std::string& path, std::vector<uint8_t>& image)
 {
     image.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return errno ? errno : ENOENT;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return errno ? errno : EIO;
-    const long size = std::ftell(file.get());
-    if (size < 0)
-        return errno ? errno : EIO;
-    if (static_cast<unsigned long>(size) > kMaxImageSize)
-        return EFBIG;
-    if (static_cast<size_t>(size) < kHeaderSize)
-        return EINVAL;
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return errno ? errno : EIO;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    // A file that shrank while being read is not the image that was measured.
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return EIO;
+    std::vector<uint8_t> bytes;
+    if (const int error = platform::ReadWholeRegularFile(path, kMaxImageSize, &bytes); error != 0)
+        return error;
+    if (bytes.size() < kHeaderSize)
+        return ENOEXEC;
     image = std::move(bytes);
     return 0;
 }

@@ -28,6 +28,8 @@ constexpr size_t kSecondStartOffsets[2] = {0x58, 0x5C};
 constexpr const char* kResourceType = "bcd";
 constexpr uint32_t kModelIdXL = 0x13;
 constexpr uint32_t kModelIdSL = 0x14;
+// Every model id that has an image.
+constexpr uint32_t kModelIds[] = {kModelIdXL, kModelIdSL};
 // "DeckXL", "DeckSL", or nullptr for a model without an image.
 const char* ResourceName(uint32_t modelId);
 
@@ -38,8 +40,11 @@ Verdict Check(const uint8_t* data, size_t size);
 uint32_t HeaderWord(const uint8_t* data, size_t offset);
 bool HeaderVersionSupported(uint32_t headerVersion);
 
-// Reads `path` whole into `image`. 0, or an errno value: EFBIG above kMaxImageSize, EINVAL below
-// kHeaderSize, EIO for a short read. `image` is left empty on failure.
+// Reads `path` whole into `image`, only when it is a regular file: it is opened without blocking, so a
+// FIFO or a device is refused before anything waits on it or reads without end. 0, or an errno value:
+// EFBIG above kMaxImageSize, ENOEXEC below kHeaderSize (both: there, but no image), EINVAL for a file
+// that is no regular one, EISDIR for a folder, EIO when it shrinks while read. `image` is left empty
+// on failure.
 int ReadImageFile(const std::string& path, std::vector<uint8_t>& image);
 
 enum class VersionStep { Downgrade, Same, Upgrade };

@@ -12,6 +12,17 @@
 
 namespace text = updater_text;
 
+namespace {
+
+// A file that is there but holds no image stops the update as a bad image would; any other failure
+// says the file could not be read.
+const char* ImageErrorStatus(int error)
+{
+    return error == ENOEXEC || error == EFBIG ? text::kCouldNotStart : text::kImageUnreadable;
+}
+
+} // namespace
+
 int SendAppleEventToSystemProcess(SystemEventId eventId)
 {
     switch (eventId) {
@@ -67,6 +78,9 @@ void UnitFlasherController::OnClickUpdate()
         return StopChecks(text::kNoUnit);
     if (units >= 2)
         return StopChecks(text::kSeveralUnits);
+    // Opening unloads the drivers: not for images of which none could be used whatever the model.
+    if (!mFirmwareFolder.empty() && !ReadImages())
+        return StopChecks(mImageStopStatus);
     // Rights, unloading the drivers and opening the unit take seconds.
     setProgressString(text::kOpening);
     RunOnWorker([this] { mOpenResult = mDownloader.OpenAndAuthorize(); }, [this] { AfterOpen(); });
@@ -85,13 +99,16 @@ void UnitFlasherController::AfterOpen()
         return CloseAndStopChecks(text::kNoResources);
 
     std::vector<uint8_t> image;
-    const std::string path = mFirmwareFolder + "/" + resource + "." + firmware::kResourceType;
-    const int readError = firmware::ReadImageFile(path, image);
-    // A file too short for a header, or far too long, is there but is no image.
-    if (readError == EINVAL || readError == EFBIG)
-        return CloseAndStopChecks(text::kCouldNotStart);
-    if (readError != 0)
-        return CloseAndStopChecks(text::kImageUnreadable);
+    int imageError = ENOENT;
+    for (ImageFile& file : mImages) {
+        if (file.modelId == mDownloader.GetHardwareModelID()) {
+            imageError = file.error;
+            image = std::move(file.bytes);
+        }
+    }
+    mImages.clear();
+    if (imageError != 0)
+        return CloseAndStopChecks(ImageErrorStatus(imageError));
 
     setProgressString(text::kPreparing);
     unsigned long imageVersion = 0;
@@ -104,6 +121,23 @@ void UnitFlasherController::AfterOpen()
     if (mQuitRequested)
         return CloseUnitThen([this] { EndChecks(); });
     StartUpdate();
+}
+
+bool UnitFlasherController::ReadImages()
+{
+    mImages.clear();
+    mImageStopStatus = text::kCouldNotStart;
+    bool any = false;
+    for (uint32_t model : firmware::kModelIds) {
+        ImageFile file{model};
+        const std::string path = mFirmwareFolder + "/" + firmware::ResourceName(model) + "." + firmware::kResourceType;
+        file.error = firmware::ReadImageFile(path, file.bytes);
+        any = any || file.error == 0;
+        if (file.error != 0 && ImageErrorStatus(file.error) == text::kImageUnreadable)
+            mImageStopStatus = text::kImageUnreadable;
+        mImages.push_back(std::move(file));
+    }
+    return any;
 }
 
 void UnitFlasherController::OnClickQuit()

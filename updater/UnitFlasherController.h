@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Requests the controller can send to the system.
 enum SystemEventId { kAERestart };
@@ -62,6 +63,10 @@ public:
     bool Checking() const { return mChecking; }
 
 private:
+    // The unit's model is known only once it is open, and opening unloads the drivers; so every model's
+    // image is read first, with the checks of ReadImageFile. False when none can be used, with
+    // mImageStopStatus the status to stop on.
+    bool ReadImages();
     void AfterOpen();
     bool UserConfirmsVersions(uint32_t unitVersion, uint32_t imageVersion);
     // The end of the checks: `status` shown, both buttons back so the user can try again.
@@ -86,6 +91,13 @@ private:
     UpdaterPrompter& mPrompter;       // not owned
     platform::MainThreadPoster& mPoster;  // not owned
     const std::string mFirmwareFolder;
+    struct ImageFile {
+        uint32_t modelId = 0;
+        int error = 0;   // of ReadImageFile
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<ImageFile> mImages;
+    const char* mImageStopStatus = nullptr;
 
     bool m_UpdateInProgress = false;
     // While the checks' panels are up and their steps run on the worker, the event loop can deliver

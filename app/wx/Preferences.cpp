@@ -1,10 +1,14 @@
 #include "app/wx/Preferences.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "unit/DebugLog.h"
 
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace Preferences {
 
@@ -12,7 +16,20 @@ namespace {
 
 constexpr const char* kFileName = "corvane-control-deck.conf";
 
+// Settings kept only in memory, never written.
+std::unique_ptr<wxFileConfig> InMemory()
+{
+    wxStringInputStream nothing(wxString{});
+    return std::make_unique<wxFileConfig>(nothing);
+}
+
 } // namespace
+
+int CheckFile(const std::string& path)
+{
+    const int error = platform::CheckRegularFile(path, kMaxFileBytes);
+    return error == ENOENT ? 0 : error;
+}
 
 std::string FilePath()
 {
@@ -22,10 +39,15 @@ std::string FilePath()
 std::unique_ptr<wxFileConfig> Open()
 {
     const std::string path = FilePath();
-    if (path.empty()) {
-        // No folder to keep it in: settings live in memory only, and wx must not pick a file of its own.
-        wxStringInputStream nothing(wxString{});
-        return std::make_unique<wxFileConfig>(nothing);
+    // No folder to keep it in: settings live in memory only, and wx must not pick a file of its own.
+    if (path.empty())
+        return InMemory();
+    // wx would wait on a FIFO and read a huge file whole into memory. Such a file is unreadable, as a
+    // damaged one is: the defaults hold, and the file is left as it is.
+    if (const int error = CheckFile(path); error != 0) {
+        DebugLog::Printf("The preferences file %s is not read: %s.\n", path.c_str(),
+                         error == EINVAL ? "not a regular file" : std::strerror(error));
+        return InMemory();
     }
     platform::MakeDirs(platform::ConfigDir());
     // Empty names: the application and vendor names set at start; the file is ours, not the derived one.

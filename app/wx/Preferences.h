@@ -1,6 +1,7 @@
 // The control panel's preference file: a wxFileConfig in the user's configuration folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,16 @@ constexpr const char* kLogDestKey = "CorvaneDeckLogDest";
 constexpr const char* kWebServerKey = "CorvaneDeckWebServer";
 constexpr const char* kDefaultWebServer = "https://www.orvalen.example";
 
+// The few lines of settings fit many times over; a longer file is not one this program wrote.
+constexpr uint64_t kMaxFileBytes = 64 * 1024;
+
 // Opens the file (it is written when the object goes); the folder is made when missing. With no
-// configuration folder the settings are kept in memory and never written.
+// configuration folder, or a file CheckFile refuses, the settings are the defaults, kept in memory and
+// never written.
 std::unique_ptr<wxFileConfig> Open();
+// 0 when the file at `path` may be handed to wx: a regular file of at most kMaxFileBytes, or none at
+// all. Otherwise the errno value of CheckRegularFile.
+int CheckFile(const std::string& path);
 // Empty when there is no configuration folder.
 std::string FilePath();
 

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "unit/UnitRegisters.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform::sim {
 
@@ -101,17 +103,17 @@ uint32_t ReadFirmwareVersionFile(const std::string& dir, uint32_t fallback)
 {
     if (dir.empty())
         return fallback;
-    FILE* file = std::fopen(JoinPath(dir, kVersionFileName).c_str(), "rb");
-    if (!file)
-        return fallback;
-    char text[16] = {};
-    size_t length = std::fread(text, 1, sizeof text, file);
-    std::fclose(file);
+    // Eight digits and a newline; anything longer, or not a regular file, is not a version of ours.
     constexpr size_t kDigits = 8;
-    bool wellFormed = (length == kDigits || (length == kDigits + 1 && text[kDigits] == '\n')) &&
-                      std::all_of(text, text + kDigits, [](char c) {
-                          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                      });
+    std::vector<uint8_t> bytes;
+    if (ReadWholeRegularFile(JoinPath(dir, kVersionFileName), kDigits + 1, &bytes) != 0)
+        return fallback;
+    const size_t size = bytes.size();
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    const bool wellFormed = (size == kDigits || (size == kDigits + 1 && text[kDigits] == '\n')) &&
+                            std::all_of(text, text + kDigits, [](char c) {
+                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                            });
     uint32_t version = 0;
     if (!wellFormed || std::from_chars(text, text + kDigits, version, 16).ec != std::errc())
         return fallback;

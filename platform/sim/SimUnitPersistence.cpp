@@ -4,15 +4,16 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/sim/SimBootLoader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace platform::sim {
 
@@ -21,6 +22,10 @@ using namespace UnitRegisters;
 namespace {
 
 constexpr uint32_t kProtocolWord = 0x00020001;
+// A settings line is a register number in decimal (ten digits at most), a space, eight hex digits and a
+// newline; there is one line for each register at most. A longer file is none the unit wrote.
+constexpr size_t kMaxSettingsLine = 10 + 1 + 8 + 1;
+constexpr size_t kMaxSettingsBytes = kCoeffCount * kMaxSettingsLine;
 
 // Registers the unit keeps in flash when asked to save; the rest is live state or write-only.
 bool IsSavedSetting(uint32_t id)
@@ -57,14 +62,14 @@ bool WriteStateFile(const std::filesystem::path& path, const std::string& conten
            platform::WriteFileAtomically(path.string(), content) == 0;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string* content)
+// Whole, and only a regular file of at most `maxBytes`: a FIFO or a device in its place is never waited
+// on or read without end.
+bool ReadStateFile(const std::filesystem::path& path, size_t maxBytes, std::string* content)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    if (ReadWholeRegularFile(path.string(), maxBytes, &bytes) != 0)
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    *content = text.str();
+    content->assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -76,7 +81,7 @@ void SimUnit::LoadState()
         return;
     const std::filesystem::path dir(mConfig.stateDir);
     std::string text;
-    if (ReadFile(dir / kSettingsFile, &text)) {
+    if (ReadStateFile(dir / kSettingsFile, kMaxSettingsBytes, &text)) {
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
@@ -97,11 +102,8 @@ void SimUnit::LoadState()
 
 void SimUnit::ReadFirmwareVersionFile()
 {
-    std::string text;
-    uint32_t version = 0;
-    if (mConfig.persistent && ReadFile(std::filesystem::path(mConfig.stateDir) / kFirmwareVersionFile, &text)
-        && ParseHex(text, &version))
-        mConfig.firmwareVersion = version;
+    if (mConfig.persistent)
+        mConfig.firmwareVersion = platform::sim::ReadFirmwareVersionFile(mConfig.stateDir, mConfig.firmwareVersion);
 }
 
 void SimUnit::SaveSettings()

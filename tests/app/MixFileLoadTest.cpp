@@ -154,10 +154,16 @@ TEST_F(AppTest, WithoutAUnitOrAFileNothingIsLoadedOrShown)
     App().LoadMixFileDialog(102);
     EXPECT_THAT(mUI.fileDialogs, IsEmpty());
 
+    EXPECT_THAT(mUI.messages, IsEmpty());
+
+    // With a unit, a file that cannot be read is no longer silent.
     StartOneUnit();
     EXPECT_FALSE(App().LoadMixFile(TempPath("missing.cvdck"), 102, false));
     EXPECT_FALSE(App().LoadMixFile(TempPath(""), 102, false));   // a folder
-    EXPECT_THAT(mUI.messages, IsEmpty());
+    ASSERT_EQ(mUI.messages.size(), 2u);
+    EXPECT_EQ(mUI.messages[0].text,
+              "The mix file \"" + TempPath("missing.cvdck") + "\" could not be read: No such file or directory.");
+    EXPECT_EQ(mUI.messages[1].text, "The mix file \"" + TempPath("") + "\" could not be read: Is a directory.");
 }
 
 TEST_F(AppTest, ARateMismatchAsksAndNoAppliesNothingButTheSteps)
@@ -276,7 +282,7 @@ TEST_F(AppTest, AFailedSaveLeavesTheOldFileAndNoTemporaryBehind)
     EXPECT_FALSE(App().SaveMixFile(TempPath("no/such/folder/x.cvdck"), 102));
     std::filesystem::create_directory(TempPath("taken"));
     Set(62, 0.0f);
-    EXPECT_FALSE(App().SaveMixFile(TempPath("taken"), 102));   // a folder is in the way: the rename fails
+    EXPECT_FALSE(App().SaveMixFile(TempPath("taken"), 102));   // a folder is in the way
     EXPECT_EQ(FileBytes(path), before);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(TempPath("")))

@@ -80,8 +80,11 @@ TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor
 {
     std::filesystem::create_directories(TempPath("folder.cvdck"));
     ASSERT_EQ(::mkfifo(TempPath("fifo.cvdck").c_str(), 0600), 0);   // no writer: a blocking open hangs the start
-    for (const char* name : {"fifo.cvdck", "folder.cvdck"}) {
+    const std::pair<const char*, const char*> cases[] = {{"fifo.cvdck", "Not a regular file"},
+                                                         {"folder.cvdck", "Is a directory"}};
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
+        mUI.messages.clear();
         SimFixture sim(Scenario({UnitSpec(42)}));
         AppController app(mUI);
         app.SetCommandLineFile(TempPath(name));
@@ -89,7 +92,12 @@ TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor
         app.CreateFacade(nullptr);
         app.LoadStartupFile();
         EXPECT_FALSE(app.LoadMixFile(TempPath(name), 102, false));
-        EXPECT_THAT(mUI.messages, IsEmpty());
+        // Once at start and once for the load: each says why.
+        const std::string text =
+            std::string("The mix file \"") + TempPath(name) + "\" could not be read: " + reason + ".";
+        ASSERT_EQ(mUI.messages.size(), 2u);
+        EXPECT_EQ(mUI.messages[0].text, text);
+        EXPECT_EQ(mUI.messages[1].text, text);
         EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
     }
 }

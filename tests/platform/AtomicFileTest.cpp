@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +34,108 @@ mode_t Mode(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Root may write any file whatever its mode (capabilities(7), CAP_DAC_OVERRIDE), so a save that must
+// meet a file's mode runs as nobody in a child process when the tests run as root. `folder` is handed
+// to that user first.
+constexpr uid_t kNobody = 65534;
+
+int AsPlainUser(const std::string& folder, int (*save)(const std::string& folder))
+{
+    if (::geteuid() != 0)
+        return save(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(255);
+        ::_exit(save(folder));
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string LinkText(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path)) ? fs::read_symlink(path, ec).string() : std::string();
+}
+
+TEST(AtomicFileTest, ALinkStaysAndTheFileItNamesIsReplacedKeepingItsMode)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link, what it says; the first is saved
+        const char* target;                                       // the file the save must replace
+    };
+    const Case cases[] = {
+        {"absolute", {{"defaults", "@/real/defaults"}}, "real/defaults"},
+        {"relative", {{"defaults", "real/defaults"}}, "real/defaults"},
+        {"up and over", {{"mine/defaults", "../real/defaults"}}, "real/defaults"},
+        {"a chain", {{"defaults", "second"}, {"second", "real/defaults"}}, "real/defaults"},
+        {"to a link of another folder", {{"defaults", "real/link"}, {"real/link", "defaults"}}, "real/defaults"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directories(dir.File("real"));
+        fs::create_directories(dir.File("mine"));
+        WriteAll(dir.File(c.target), "old");
+        ASSERT_EQ(::chmod(dir.File(c.target).c_str(), 0604), 0);
+        // "@" stands for the scratch folder, which a literal in the table cannot know.
+        auto text = [&](const char* says) { return says[0] == '@' ? dir.Path() + (says + 1) : std::string(says); };
+        for (const auto& [link, says] : c.links)
+            fs::create_symlink(text(says), dir.File(link));
+
+        ASSERT_EQ(platform::WriteFileAtomically(dir.File(c.links.front().first), std::string_view("new")), 0);
+
+        EXPECT_EQ(ReadAll(dir.File(c.target)), "new");
+        EXPECT_EQ(Mode(dir.File(c.target)), 0604u);
+        for (const auto& [link, says] : c.links)
+            EXPECT_EQ(LinkText(dir.File(link)), text(says)) << link;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().string().find(".cvtmp-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(AtomicFileTest, ALinkToNothingCreatesItsFileAndALoopIsRefused)
+{
+    ScratchDir dir;
+    fs::create_symlink("made-by-the-save", dir.File("defaults"));
+    ASSERT_EQ(platform::WriteFileAtomically(dir.File("defaults"), std::string_view("new")), 0);
+    EXPECT_EQ(LinkText(dir.File("defaults")), "made-by-the-save");
+    EXPECT_EQ(ReadAll(dir.File("made-by-the-save")), "new");
+
+    fs::create_symlink("loop-b", dir.File("loop-a"));
+    fs::create_symlink("loop-a", dir.File("loop-b"));
+    EXPECT_EQ(platform::WriteFileAtomically(dir.File("loop-a"), std::string_view("new")), ELOOP);
+    EXPECT_EQ(LinkText(dir.File("loop-a")), "loop-b");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"defaults", "made-by-the-save", "loop-a", "loop-b"}));
+}
+
+TEST(AtomicFileTest, AFileTheUserMayNotWriteIsAFailedSaveThroughALinkOrNot)
+{
+    ScratchDir dir;
+    fs::create_directories(dir.File("real"));
+    WriteAll(dir.File("real/defaults"), "old");
+    ASSERT_EQ(::chmod(dir.File("real/defaults").c_str(), 0444), 0);
+    fs::create_symlink("real/defaults", dir.File("defaults"));
+
+    const int saved = AsPlainUser(dir.Path(), [](const std::string& folder) {
+        const int throughLink = platform::WriteFileAtomically(folder + "/defaults", std::string_view("new"));
+        const int direct = platform::WriteFileAtomically(folder + "/real/defaults", std::string_view("new"));
+        return throughLink == EACCES && direct == EACCES ? 0 : 1;
+    });
+
+    EXPECT_EQ(saved, 0) << "both saves must fail with EACCES";
+    EXPECT_EQ(ReadAll(dir.File("real/defaults")), "old");
+    EXPECT_EQ(Mode(dir.File("real/defaults")), 0444u);
+    EXPECT_EQ(LinkText(dir.File("defaults")), "real/defaults");
+    EXPECT_EQ(Names(dir.File("real")), std::set<std::string>{"defaults"});
 }
 
 TEST(AtomicFileTest, ASaveRemovesTheDebrisOfAnInterruptedSaveOfTheSameTargetOnly)
@@ -113,23 +221,40 @@ TEST(AtomicFileTest, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind)
     ScratchDir dir;
     WriteAll(dir.File("keep"), "old");
     fs::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.File("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
+    fs::create_symlink("fifo", dir.File("link-to-fifo"));
     struct Case {
         std::string path;
         int error;
     };
     const Case cases[] = {
         {dir.File("no/such/folder/x"), ENOENT},
-        {dir.File("folder"), EISDIR},   // the rename over a folder fails
+        {dir.File("keep/x"), ENOTDIR},
+        {dir.File("folder"), EISDIR},
         {dir.Path() + "/", EISDIR},
         {dir.File(".."), EISDIR},
+        // Only a regular file is replaced: as root, a rename over a device node would succeed.
+        {dir.File("fifo"), EINVAL},
+        {dir.File("socket"), EINVAL},
+        {dir.File("link-to-fifo"), EINVAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(platform::WriteFileAtomically(c.path, std::string_view("new")), c.error);
     }
     EXPECT_EQ(ReadAll(dir.File("keep")), "old");
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"keep", "folder"}));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"keep", "folder", "fifo", "socket", "link-to-fifo"}));
     EXPECT_TRUE(fs::is_empty(dir.File("folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+    EXPECT_TRUE(fs::is_socket(dir.File("socket")));
 }
 
 TEST(AtomicFileTest, AnUncommittedSaveLeavesTheOldFile)

@@ -40,4 +40,43 @@ TEST(RegularFileTest, OnlyARegularFileIsReadAndNothingElseBlocks)
     EXPECT_EQ(bytes.size(), 10u);
 }
 
+TEST(RegularFileTest, AFileReadWholeIsRefusedUnreadWhenLongerThanTheLimit)
+{
+    ScratchDir dir;
+    std::ofstream(dir.File("state"), std::ios::binary) << "0123456789";
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(platform::ReadWholeRegularFile(dir.File("state"), 9, &bytes), EFBIG);
+    ASSERT_EQ(platform::ReadWholeRegularFile(dir.File("state"), 10, &bytes), 0);
+    EXPECT_EQ(bytes.size(), 10u);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadWholeRegularFile(dir.File("fifo"), 10, &bytes), EINVAL);
+    EXPECT_EQ(platform::ReadWholeRegularFile("/dev/zero", 10, &bytes), EINVAL);
+}
+
+TEST(RegularFileTest, TheCheckWithoutOpeningRefusesWhatTheReaderRefusesAndWhatIsTooLong)
+{
+    ScratchDir dir;
+    std::ofstream(dir.File("prefs.conf"), std::ios::binary) << "0123456789";
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("prefs.conf", dir.File("link"));
+    struct Case {
+        std::string path;
+        uint64_t maxBytes;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.File("prefs.conf"), 10, 0},
+        {dir.File("link"), 10, 0},
+        {dir.File("prefs.conf"), 9, EFBIG},
+        {dir.File("folder"), 100, EISDIR},
+        {dir.File("fifo"), 100, EINVAL},
+        {"/dev/zero", 100, EINVAL},
+        {dir.File("missing"), 100, ENOENT},
+        {dir.File("prefs.conf/x"), 100, ENOTDIR},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::CheckRegularFile(c.path, c.maxBytes), c.error) << c.path << " at most " << c.maxBytes;
+}
+
 } // namespace

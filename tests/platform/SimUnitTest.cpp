@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -259,6 +260,52 @@ TEST_F(SimUnitTest, FirmwareVersionFileIsSharedWithTheBootLoader)
     mUnit->Restart();
     EXPECT_EQ(mUnit->FirmwareVersion(), 0x02000001u);
     EXPECT_EQ(mUnit->BootInfoWord(13), 0x02000001u);
+}
+
+TEST_F(SimUnitTest, StateFilesThatAreNoRegularFileAreIgnoredAndNeverWaitedOn)
+{
+    const uint32_t defaultVersion = mUnit->FirmwareVersion();
+    const uint32_t defaultCoefficient = mUnit->Coefficient(0);
+    fs::create_directories(mDir / "unit");
+    // A FIFO without a writer blocks a plain open for ever; /dev/zero never ends.
+    const char* files[] = {"settings", "firmware-version"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const fs::path path = mDir / "unit" / name;
+        fs::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        EXPECT_EQ(SimUnit(Config()).FirmwareVersion(), defaultVersion);
+        fs::remove(path);
+        fs::create_symlink("/dev/zero", path);
+        SimUnit unit(Config());
+        EXPECT_EQ(unit.FirmwareVersion(), defaultVersion);
+        EXPECT_EQ(unit.Coefficient(0), defaultCoefficient);
+        fs::remove(path);
+    }
+}
+
+TEST_F(SimUnitTest, ASettingsFileLongerThanOneLineForEachRegisterIsIgnored)
+{
+    fs::create_directories(mDir / "unit");
+    // The longest line the format allows: a ten-digit register number, a space, eight hex digits.
+    const std::string line = "0000000000 00001234\n";
+    ASSERT_EQ(line.size(), 20u);
+    std::string atTheLimit;
+    for (int k = 0; k < 128; ++k)
+        atTheLimit += line;
+    struct Case {
+        std::string text;
+        uint32_t coefficient0;
+    };
+    const Case cases[] = {
+        {atTheLimit, 0x1234},
+        {atTheLimit + "\n", mUnit->Coefficient(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        WriteAll((mDir / "unit" / "settings").string(), c.text);
+        EXPECT_EQ(SimUnit(Config()).Coefficient(0), c.coefficient0);
+    }
 }
 
 TEST_F(SimUnitTest, WithoutPersistenceNothingIsWritten)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +122,7 @@ TEST(FirmwareImage, ReadImageFileReadsWholeOrRefuses)
     WriteFile(dir.File("short.bcd"), Header(firmware::kSignature, 1, 95));
     WriteFile(dir.File("long.bcd"), {});
     ASSERT_EQ(truncate(dir.File("long.bcd").c_str(), static_cast<off_t>(firmware::kMaxImageSize + 1)), 0);
+    ASSERT_EQ(::mkfifo(dir.File("fifo.bcd").c_str(), 0600), 0);
 
     std::vector<uint8_t> image;
     EXPECT_EQ(firmware::ReadImageFile(dir.File("good.bcd"), image), 0);
@@ -131,19 +133,19 @@ TEST(FirmwareImage, ReadImageFileReadsWholeOrRefuses)
         std::string path;
         int error;
     } cases[] = {
-        {"short", dir.File("short.bcd"), EINVAL},
+        {"short", dir.File("short.bcd"), ENOEXEC},
         {"long", dir.File("long.bcd"), EFBIG},
         {"missing", dir.File("missing.bcd"), ENOENT},
+        {"folder", dir.Path(), EISDIR},
+        // No writer: a blocking open would wait for ever.
+        {"FIFO", dir.File("fifo.bcd"), EINVAL},
+        {"endless device", "/dev/zero", EINVAL},
     };
     for (const Case& c : cases) {
         image.assign(3, 1);
         EXPECT_EQ(firmware::ReadImageFile(c.path, image), c.error) << c.name;
         EXPECT_TRUE(image.empty()) << c.name;
     }
-    // A folder opens but cannot be read as a file.
-    image.assign(3, 1);
-    EXPECT_NE(firmware::ReadImageFile(dir.Path(), image), 0);
-    EXPECT_TRUE(image.empty());
 }
 
 TEST(FirmwareImage, SimulatedImagesPassTheUpdatersChecks)

@@ -6,11 +6,13 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "updater/FirmwareFolder.h"
+#include "updater/FirmwareImage.h"
 #include "updater/MacDownloader.h"
 
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 
 using platform::DriverLoadMode;
 using platform::FireWireAudioDriver;
@@ -65,6 +67,7 @@ struct UnitFlasher : ::testing::Test {
         ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/" + file, modelId, version, size), 0);
     }
     void WriteXLImage(uint32_t version = kNewerVersion) { WriteImage("DeckXL.bcd", platform::sim::kModelIdXL, version); }
+    void WriteSLImage(uint32_t version = kNewerVersion) { WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, version); }
     void Start()
     {
         controller->awakeFromNib();
@@ -222,9 +225,51 @@ INSTANTIATE_TEST_SUITE_P(
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteXLImage();
+                    t.WriteSLImage();
                     std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", 0x5F);
                 },
-                {kOpening, kClosing, "Could not start firmware update"}, 1}),
+                {kOpening, kClosing, "Could not start firmware update"}, 1},
+        Refusal{"ImageLongerThanAnyImage",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    t.WriteSLImage();
+                    std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", firmware::kMaxImageSize + 1);
+                },
+                {kOpening, kClosing, "Could not start firmware update"}, 1},
+        // Only the unit, once open, tells which image it needs: the other model's image lets it open.
+        Refusal{"ImageIsAFifo",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteSLImage();
+                    ASSERT_EQ(::mkfifo((t.firmwareDir + "/DeckXL.bcd").c_str(), 0600), 0);
+                },
+                {kOpening, kClosing, "Could not read the firmware image file"}, 1},
+        // No image could serve any unit: the unit is not opened and the drivers stay bound. A FIFO
+        // without a writer would block a plain open for ever, a device read without end.
+        Refusal{"EveryImageIsAFifoOrADevice",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
+                    ASSERT_EQ(::mkfifo((t.firmwareDir + "/DeckXL.bcd").c_str(), 0600), 0);
+                    std::filesystem::create_symlink("/dev/zero", t.firmwareDir + "/DeckSL.bcd");
+                },
+                {"Could not read the firmware image file"}, 0},
+        Refusal{"NoImageAtAll",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
+                },
+                {"Could not read the firmware image file"}, 0},
+        Refusal{"EveryImageShorterThanItsHeader",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteXLImage();
+                    t.WriteSLImage();
+                    std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", 0x5F);
+                    std::filesystem::resize_file(t.firmwareDir + "/DeckSL.bcd", 0);
+                },
+                {"Could not start firmware update"}, 0}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitFlasher, AStoppedAttemptCanBeMadeAgain)
