@@ -118,9 +118,16 @@ bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool q
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (const int error = MixFile::ReadFromDisk(path, &bytes, &size); error != 0) {
-        // A quiet load is of a defaults file, which a unit need not have yet.
-        if (!quiet || error != ENOENT)
+        // A quiet load is of a defaults file, which a unit need not have yet; one that is there but
+        // cannot be read is only logged, since a quiet load shows nothing. It is not adopted either,
+        // so quitting does not overwrite it.
+        if (quiet) {
+            if (error != ENOENT)
+                DebugLog::Printf("%s\n", MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead,
+                                                              path, error).c_str());
+        } else {
             ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kRead, path, error));
+        }
         return false;
     }
     ReadMixFile(bytes, size, fileId, quiet);

@@ -19,6 +19,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -119,18 +120,21 @@ TEST_F(AppTest, AMixFileThatCannotBeReadSaysWhichAndWhyAndLoadsNothing)
     }
 }
 
-TEST_F(AppTest, QuietLoadsPassOverAMissingFileButNotAnUnreadableOne)
+TEST_F(AppTest, QuietLoadsShowNothingAndLogAnUnreadableFile)
 {
     StartOneUnit();
     Settle();
+    const std::string logFile = TempPath("debug.log");
+    LogToFile log(logFile);
     EXPECT_FALSE(App().LoadMixFile(TempPath("missing.cvdck"), 102, true));
     EXPECT_THAT(mUI.messages, IsEmpty());
+    EXPECT_THAT(ReadAll(logFile), Not(HasSubstr("missing.cvdck")));
 
     std::filesystem::create_directory(TempPath("folder.cvdck"));
     EXPECT_FALSE(App().LoadMixFile(TempPath("folder.cvdck"), 102, true));
-    ASSERT_EQ(mUI.messages.size(), 1u);
-    EXPECT_EQ(ErrorLine(mUI.messages[0]),
-              "Error | The mix file \"" + TempPath("folder.cvdck") + "\" could not be read: Is a directory.");
+    EXPECT_THAT(mUI.messages, IsEmpty());
+    EXPECT_THAT(ReadAll(logFile), HasSubstr("The defaults file \"" + TempPath("folder.cvdck") +
+                                            "\" could not be read: Is a directory.\n"));
 }
 
 TEST_F(AppTest, AMixFileSaveThatFailsSaysWhichAndWhyAndKeepsTheOldFile)
