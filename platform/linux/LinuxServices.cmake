@@ -59,5 +59,6 @@ if(TARGET test_platform_linux)
   add_dependencies(test_platform_linux corvane-forced-rate-probe)
   target_compile_definitions(test_platform_linux PRIVATE
     CORVANE_FORCED_RATE_PROBE="$<TARGET_FILE:corvane-forced-rate-probe>")
-  set_tests_properties(platform_linux PROPERTIES TIMEOUT 120)
+  # The PipeWire tests start a daemon and run its tools: slow on a loaded machine.
+  set_tests_properties(platform_linux PROPERTIES TIMEOUT 300)
 endif()

@@ -41,6 +41,7 @@ constexpr const char* kNone = "(none)";
 constexpr auto kDaemonStart = std::chrono::seconds(15);
 constexpr auto kProcessEnd = std::chrono::seconds(15);
 constexpr const char* kToolTimeout = "15";
+constexpr const char* kDaemonLife = "600";
 
 std::optional<std::string> FindProgram(const std::string& name)
 {
@@ -57,6 +58,12 @@ std::optional<std::string> FindProgram(const std::string& name)
         at = end + 1;
     }
     return std::nullopt;
+}
+
+// The program's path; its bare name when it is missing, which then fails to start.
+std::string Program(const std::string& name)
+{
+    return FindProgram(name).value_or(name);
 }
 
 std::vector<char*> Argv(std::vector<std::string>& args)
@@ -108,16 +115,40 @@ Child Start(std::vector<std::string> args, const std::string& logFile = "/dev/nu
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
+    if (child.pid <= 0) {
+        close(in[1]);
+        close(out[0]);
+        return Child{};
+    }
     child.input = in[1];
     child.output = out[0];
     return child;
 }
 
+// Kills and reaps a child that the test leaves behind when it stops early.
+struct ChildGuard {
+    Child& child;
+    bool reaped = false;
+    ~ChildGuard()
+    {
+        if (!reaped && child.pid > 0) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, nullptr, 0);
+        }
+        for (int fd : {child.input, child.output}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+};
+
 // All a child printed until it ended (bounded by `timeout`, which the tools are run under).
 std::string Run(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {*FindProgram("timeout"), kToolTimeout});
+    args.insert(args.begin(), {Program("timeout"), kToolTimeout});
     Child child = Start(std::move(args));
+    if (child.pid <= 0)
+        return std::string();
     close(child.input);
     std::string text;
     char buffer[512];
@@ -140,7 +171,8 @@ public:
             return;
         mDir = pattern;
         fs::create_directories(mDir + "/config");
-        std::vector<std::string> args = {*FindProgram("pipewire")};
+        // Under timeout, so that a daemon whose test binary died goes too; timeout hands it our SIGTERM.
+        std::vector<std::string> args = {Program("timeout"), kDaemonLife, Program("pipewire")};
         std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + mDir, "XDG_CONFIG_HOME=" + mDir + "/config",
                                         "HOME=" + mDir, "PATH=/usr/bin:/bin"};
         std::vector<char*> argv = Argv(args);
@@ -188,7 +220,7 @@ public:
     // clock.force-rate as `pw-metadata -n settings 0` lists it, or kNone.
     static std::string ForceRate()
     {
-        const std::string listing = Run({*FindProgram("pw-metadata"), "-n", "settings", "0"});
+        const std::string listing = Run({Program("pw-metadata"), "-n", "settings", "0"});
         const std::string key = "key:'clock.force-rate' value:'";
         const size_t at = listing.find(key);
         if (at == std::string::npos)
@@ -200,14 +232,14 @@ public:
     // What another program does: `pw-metadata -n settings 0 clock.force-rate VALUE`.
     static void WriteForceRate(const std::string& value)
     {
-        Run({*FindProgram("pw-metadata"), "-n", "settings", "0", "clock.force-rate", value});
+        Run({Program("pw-metadata"), "-n", "settings", "0", "clock.force-rate", value});
     }
 
     // A sink node that stays after pw-cli leaves, on ALSA card `card` as the daemon's ALSA nodes say.
     static void AddCardNode(int card)
     {
         const std::string number = std::to_string(card);
-        Run({*FindProgram("pw-cli"), "create-node", "adapter",
+        Run({Program("pw-cli"), "create-node", "adapter",
              "{ factory.name=support.null-audio-sink node.name=corvane-test-card" + number +
                  " media.class=Audio/Sink api.alsa.pcm.card=" + number + " object.linger=true }"});
     }
@@ -381,6 +413,7 @@ TEST_F(PipeWireRateTest, TheRateComesBackWhenThePanelQuitsOrIsAskedToEndBySignal
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.what);
         Child probe = Start({CORVANE_FORCED_RATE_PROBE, bed.SysDir(), proc, kDeckGuidHex, "96000"});
+        ChildGuard guard{probe};
         ASSERT_GT(probe.pid, 0);
         pollfd ready{probe.output, POLLIN, 0};
         char said[16] = {};
@@ -389,17 +422,17 @@ TEST_F(PipeWireRateTest, TheRateComesBackWhenThePanelQuitsOrIsAskedToEndBySignal
         EXPECT_STREQ(said, "forced\n");
         EXPECT_EQ(PipeWireDaemon::ForceRate(), "96000");
 
-        if (ending.signal)
+        if (ending.signal) {
             kill(probe.pid, ending.signal);
-        else
+        } else {
             close(probe.input);
+            probe.input = -1;
+        }
         const std::optional<int> status = Reap(probe.pid, kProcessEnd);
+        guard.reaped = true;
         ASSERT_TRUE(status) << "the probe did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
         EXPECT_EQ(PipeWireDaemon::ForceRate(), "0");
-        if (ending.signal)
-            close(probe.input);
-        close(probe.output);
     }
 }
 
