@@ -52,6 +52,9 @@ public:
     virtual AudioStatus GetUID(AudioDeviceID device, std::string* uid) = 0;
     virtual AudioStatus GetNominalSampleRate(AudioDeviceID device, double* hz) = 0;
     virtual AudioStatus SetNominalSampleRate(AudioDeviceID device, double hz) = 0;
+    // The caller no longer needs the rate it set on `device`: whatever setting beyond the device itself
+    // it forced for that rate goes back. Nothing to do where a rate belongs to the device alone.
+    virtual void ReleaseNominalSampleRate(AudioDeviceID /*device*/) {}
     // Non-zero while any process uses the device.
     virtual AudioStatus GetRunningSomewhere(AudioDeviceID device, uint32_t* running) = 0;
 

@@ -1,5 +1,6 @@
 #include "unit/AudioDriver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -90,7 +91,7 @@ AudioDeviceRecord* FindRecord(std::vector<AudioDeviceRecord>& records, AudioDevi
 //   listener waiting for mUpdateMutex can finish while its removal waits for it.
 // - mUpdateMutex serialises every write (a rebuild, a listener's update, a refresh), so an update for a
 //   device that a rebuild has just listed waits for the new list instead of being lost on the old one.
-// - mRecordsMutex guards mDevices and mCurrent for readers; it is held only for copies and swaps, never
+// - mRecordsMutex guards mDevices, mCurrent and mRatesSet; it is held only for copies and swaps, never
 //   while calling the audio devices, and never while a listener runs.
 struct AudioDriver::Impl {
     explicit Impl(AudioDevices& devices) : mAudio(devices) {}
@@ -107,6 +108,9 @@ struct AudioDriver::Impl {
     mutable std::mutex mRecordsMutex;
     int32_t mCurrent = -1;
     std::vector<AudioDeviceRecord> mDevices;
+    // Every device given a rate since the last Close, listed or not by now: a device gone with its
+    // unit still lets go of what its rate forced.
+    std::vector<AudioDeviceID> mRatesSet;
 };
 
 std::vector<AudioDeviceID> AudioDriver::Impl::ListedDevices() const
@@ -237,12 +241,28 @@ int AudioDriver::SetSampleRate(int hz)
 {
     int result = kSetRateOK;
     for (AudioDeviceID device : mImpl->ListedDevices()) {
+        {
+            std::lock_guard<std::mutex> lock(mImpl->mRecordsMutex);
+            if (std::find(mImpl->mRatesSet.begin(), mImpl->mRatesSet.end(), device) == mImpl->mRatesSet.end())
+                mImpl->mRatesSet.push_back(device);
+        }
         const AudioStatus status = mImpl->mAudio.SetNominalSampleRate(device, static_cast<double>(hz));
         if (status != kAudioStatusOK && result == kSetRateOK)
             result = status == kAudioErrorUnsupportedFormat ? kSetRateUnsupported : kSetRateFailed;
     }
     mImpl->RefreshRates();
     return result;
+}
+
+void AudioDriver::Close()
+{
+    std::vector<AudioDeviceID> devices;
+    {
+        std::lock_guard<std::mutex> lock(mImpl->mRecordsMutex);
+        devices.swap(mImpl->mRatesSet);
+    }
+    for (AudioDeviceID device : devices)
+        mImpl->mAudio.ReleaseNominalSampleRate(device);
 }
 
 bool AudioDriver::IsRunningSomewhere()

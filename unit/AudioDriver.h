@@ -31,7 +31,8 @@ public:
     AudioDriver(const AudioDriver&) = delete;
     AudioDriver& operator=(const AudioDriver&) = delete;
 
-    void Close() {}
+    // Lets go of the rate SetSampleRate set on each device since the last Close.
+    void Close();
     // Makes current the first device whose UID contains the GUID in decimal; false when none does.
     bool Open(uint64_t guid);
     // Hz; 0 without a current device.

@@ -290,6 +290,10 @@ void CorvaneHAL::OnOpened()
 
 void CorvaneHAL::Close()
 {
+    // A rate forced beyond the unit's own card for this open lasts no longer than the open; also after
+    // an open that failed once the rate was set.
+    if (mAudioDriver)
+        mAudioDriver->Close();
     if (!mOpen)
         return;
     DebugLog::Printf("+ CorvaneHAL::Close()\n");

@@ -195,7 +195,7 @@ bool CorvaneControlApp::OnInit()
     mController->ShowFirstState();
     // The old watch goes first: it gives the signals back their earlier dispositions.
     mSignals.reset();
-    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM}, CloseOnSignal);
+    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP}, CloseOnSignal);
     // Without a fit place for the socket, later launches are refused as a second copy.
     mHandOverServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { OpenFromDesktop(path); });
     if (!mHandOverServer->Start())

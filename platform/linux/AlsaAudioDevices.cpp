@@ -293,9 +293,11 @@ AudioStatus AlsaAudioDevices::SetNominalSampleRate(AudioDeviceID device, double 
     }
     if (hz < 1.0 || hz > static_cast<double>(UINT32_MAX))
         return kAudioErrorUnsupportedFormat;
-    const bool viaPipeWire = (!card.running || card.pipeWireOwned) && mPipeWire.Available();
+    // Our daemon must have the card as a node: a card that another user's PipeWire runs is not ours
+    // to force.
+    const bool viaPipeWire = (!card.running || card.pipeWireOwned) && mPipeWire.DrivesCard(card.number);
     if (viaPipeWire) {
-        if (mPipeWire.ForceRate(static_cast<uint32_t>(hz)) != 0)
+        if (mForcedRate.Force(card.number, static_cast<uint32_t>(hz)) != 0)
             return kAudioErrorGeneral;
     } else if (card.running) {
         return hz == card.rate ? kAudioStatusOK : kAudioErrorUnsupportedFormat;
@@ -311,6 +313,23 @@ AudioStatus AlsaAudioDevices::SetNominalSampleRate(AudioDeviceID device, double 
         }
     }
     return kAudioStatusOK;
+}
+
+void AlsaAudioDevices::ReleaseNominalSampleRate(AudioDeviceID device)
+{
+    if (device < kFirstDeviceID)
+        return;
+    // By number, so that a card gone with its unit still lets go.
+    const int number = static_cast<int>(device - kFirstDeviceID);
+    if (!mForcedRate.Release(number))
+        return;
+    // An idle card no longer has the forced rate waiting for it: PipeWire opens it at the graph's own.
+    std::lock_guard lock(mStateMutex);
+    mNominal.erase(number);
+    for (Card& listed : mCards) {
+        if (listed.number == number && !listed.running)
+            listed.rate = 0.0;
+    }
 }
 
 AudioStatus AlsaAudioDevices::AddListener(const AudioListener& listener)

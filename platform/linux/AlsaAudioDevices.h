@@ -1,11 +1,13 @@
 // The audio devices on Linux: the ALSA cards whose sysfs parent is a FireWire unit. A card's rate is
-// that of its open PCM (/proc/asound); a rate is set through PipeWire where PipeWire drives the card.
+// that of its open PCM (/proc/asound); a rate is set through PipeWire where PipeWire drives the card,
+// by forcing PipeWire's graph rate until the rate is released or this object goes.
 // The cards are polled on a thread of this object's own, at most once a second, and the listeners run
 // there.
 #pragma once
 #include "platform/AudioDevices.h"
 #include "platform/AudioListeners.h"
 #include "platform/linux/PipeWireRate.h"
+#include "platform/linux/PipeWireRateHold.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +28,7 @@ public:
 
     // Looks at the cards once before returning, so the first list is complete. `pipewire` not owned.
     AlsaAudioDevices(Roots roots, PipeWireRate& pipewire);
+    // Puts back a graph rate still forced.
     ~AlsaAudioDevices() override;
     AlsaAudioDevices(const AlsaAudioDevices&) = delete;
     AlsaAudioDevices& operator=(const AlsaAudioDevices&) = delete;
@@ -37,9 +40,12 @@ public:
     AudioStatus GetName(AudioDeviceID device, std::string* name) override;
     AudioStatus GetUID(AudioDeviceID device, std::string* uid) override;
     AudioStatus GetNominalSampleRate(AudioDeviceID device, double* hz) override;
-    // Through PipeWire where it drives the card. Elsewhere a running card keeps its rate (any other is
-    // refused as unsupported), and an idle one takes the rate for its next stream.
+    // Through PipeWire where it drives the card (its stream is PipeWire's, or PipeWire has the idle card
+    // as a node). Elsewhere a running card keeps its rate (any other is refused as unsupported), and an
+    // idle one takes the rate for its next stream.
     AudioStatus SetNominalSampleRate(AudioDeviceID device, double hz) override;
+    // Lets go of the graph rate forced for the card; the last card to let go puts back the earlier value.
+    void ReleaseNominalSampleRate(AudioDeviceID device) override;
     AudioStatus GetRunningSomewhere(AudioDeviceID device, uint32_t* running) override;
     AudioStatus AddHardwareListener(AudioPropertyCode property, AudioHardwareListenerProc proc,
                                     void* clientData) override;
@@ -75,6 +81,7 @@ private:
 
     Roots mRoots;
     PipeWireRate& mPipeWire;
+    PipeWireRateHold mForcedRate{mPipeWire};
 
     mutable std::mutex mStateMutex;
     std::vector<Card> mCards;

@@ -24,6 +24,7 @@ add_library(corvane_linux_services STATIC
   ${linux_dir}/LogindPower.cpp
   ${linux_dir}/LogindRestart.cpp
   ${linux_dir}/PipeWireRate.cpp
+  ${linux_dir}/PipeWireRateHold.cpp
   ${linux_dir}/SysfsDriverControl.cpp
   ${linux_dir}/SystemBus.cpp)
 corvane_instrument(corvane_linux_services)
@@ -52,5 +53,12 @@ if(TARGET test_platform_linux)
     CORVANE_DRIVER_HELPER_BINARY="$<TARGET_FILE:corvane-deck-driver-helper>"
     CORVANE_POLKIT_POLICY="${CMAKE_BINARY_DIR}/${CORVANE_POLKIT_ACTION}.policy")
   add_dependencies(test_platform_linux corvane-deck-driver-helper)
-  set_tests_properties(platform_linux PROPERTIES TIMEOUT 120)
+  # The panel's hold on PipeWire's graph rate in a process the tests can send signals to.
+  add_executable(corvane-forced-rate-probe ${CMAKE_SOURCE_DIR}/tests/platform/linux/probe/ForcedRateProbe.cpp)
+  target_link_libraries(corvane-forced-rate-probe PRIVATE corvane_linux_services corvane_unit)
+  add_dependencies(test_platform_linux corvane-forced-rate-probe)
+  target_compile_definitions(test_platform_linux PRIVATE
+    CORVANE_FORCED_RATE_PROBE="$<TARGET_FILE:corvane-forced-rate-probe>")
+  # The PipeWire tests start a daemon and run its tools: slow on a loaded machine.
+  set_tests_properties(platform_linux PROPERTIES TIMEOUT 300)
 endif()

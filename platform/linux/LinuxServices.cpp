@@ -20,8 +20,8 @@ namespace {
 
 class ControlPanelServices final : public LinuxServices {
 public:
-    explicit ControlPanelServices(GDBusConnection* bus)
-        : mAudio(AlsaAudioDevices::Roots{}, mPipeWire), mPower(bus)
+    ControlPanelServices(GDBusConnection* bus, const AlsaAudioDevices::Roots& audioRoots)
+        : mAudio(audioRoots, mPipeWire), mPower(bus)
     {
         mPreviousAudio = SetAudioDevices(&mAudio);
         mPreviousPower = SetPowerNotifications(&mPower);
@@ -64,12 +64,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<LinuxServices> InstallLinuxServices(LinuxProgram program)
+std::unique_ptr<LinuxServices> InstallLinuxServices(LinuxProgram program, const AlsaAudioDevices::Roots& audioRoots)
 {
     GDBusConnection* bus = ConnectBus(std::string());
     std::unique_ptr<LinuxServices> services;
     if (program == LinuxProgram::ControlPanel)
-        services = std::make_unique<ControlPanelServices>(bus);
+        services = std::make_unique<ControlPanelServices>(bus, audioRoots);
     else
         services = std::make_unique<UpdaterServices>(bus);
     if (bus)

@@ -29,17 +29,28 @@ constexpr const char* kRunning48k = "access: MMAP_INTERLEAVED\nformat: S32_LE\ns
                                     "rate: 48000 (48000/1)\nperiod_size: 512\nbuffer_size: 2048\n";
 constexpr const char* kRunning96k = "access: MMAP_INTERLEAVED\nformat: S32_LE\nchannels: 18\nrate: 96000 (96000/1)\n";
 
+// PipeWire's settings as a fresh daemon holds them: `pw-metadata -n settings 0` lists
+// clock.force-rate as '0' with no type. The tests against a real daemon are in PipeWireRateTest.cpp.
 class FakePipeWire final : public lb::PipeWireRate {
 public:
-    bool Available() override { return available; }
-    int ForceRate(uint32_t hz) override
+    bool DrivesCard(int card) override { return drivenCard == card; }
+    int ReadForcedRate(lb::MetadataValue* value) override
     {
-        forced.push_back(hz);
+        *value = forceRate;
         return result;
     }
-    bool available = false;
+    int WriteForcedRate(const lb::MetadataValue& value) override
+    {
+        if (result != 0)
+            return result;
+        forceRate = value;
+        written.push_back(value.value);
+        return 0;
+    }
+    int drivenCard = -1;
     int result = 0;
-    std::vector<uint32_t> forced;
+    lb::MetadataValue forceRate{true, "0", ""};
+    std::vector<std::string> written;
 };
 
 class AlsaAudioDevicesTest : public ::testing::Test {
@@ -125,12 +136,12 @@ TEST_F(AlsaAudioDevicesTest, TheRateIsThatOfTheOpenStreamAndAnIdleCardIsNotRunni
 
 struct SetRateCase {
     const char* what;
-    bool pipewire;
-    const char* stream;    // null: idle
-    const char* owner;     // the process holding the stream
+    bool drivenByPipeWire;   // the daemon has the card as a node
+    const char* stream;      // null: idle
+    const char* owner;       // the process holding the stream
     double request;
     platform::AudioStatus status;
-    std::vector<uint32_t> forced;
+    std::vector<std::string> written;
     double rateAfter;
 };
 
@@ -141,30 +152,45 @@ TEST_F(AlsaAudioDevicesTest, SettingTheRateGoesThroughPipeWireWhereItDrivesTheCa
         {"running, no PipeWire, same rate", false, kRunning48k, "jackd", 48000, platform::kAudioStatusOK, {}, 48000},
         {"running, no PipeWire, other rate", false, kRunning48k, "jackd", 96000,
          platform::kAudioErrorUnsupportedFormat, {}, 48000},
-        {"idle, PipeWire", true, nullptr, nullptr, 88200, platform::kAudioStatusOK, {88200}, 88200},
-        {"run by PipeWire", true, kRunning48k, "pipewire", 96000, platform::kAudioStatusOK, {96000}, 48000},
+        {"idle, a PipeWire node", true, nullptr, nullptr, 88200, platform::kAudioStatusOK, {"88200"}, 88200},
+        {"run by PipeWire", true, kRunning48k, "pipewire", 96000, platform::kAudioStatusOK, {"96000"}, 48000},
         {"run by another program beside PipeWire", true, kRunning48k, "jackd", 96000,
+         platform::kAudioErrorUnsupportedFormat, {}, 48000},
+        {"run by a PipeWire without the card as a node", false, kRunning48k, "pipewire", 96000,
          platform::kAudioErrorUnsupportedFormat, {}, 48000},
     };
     for (const SetRateCase& c : cases) {
         SCOPED_TRACE(c.what);
         pipewire = FakePipeWire{};
-        pipewire.available = c.pipewire;
+        pipewire.drivenCard = c.drivenByPipeWire ? 1 : -1;
         SetProcess(777, c.owner ? c.owner : "");
         SetStream(1, c.stream ? c.stream : "closed\n", c.stream ? 777 : 0);
         lb::AlsaAudioDevices devices({bed.SysDir(), proc}, pipewire);
         EXPECT_EQ(devices.SetNominalSampleRate(kCard1, c.request), c.status);
-        EXPECT_EQ(pipewire.forced, c.forced);
+        EXPECT_EQ(pipewire.written, c.written);
         EXPECT_EQ(Rate(devices, kCard1), c.rateAfter);
     }
 }
 
 TEST_F(AlsaAudioDevicesTest, APipeWireFailureIsAGeneralError)
 {
-    pipewire.available = true;
+    pipewire.drivenCard = 1;
     pipewire.result = -5;
     lb::AlsaAudioDevices devices({bed.SysDir(), proc}, pipewire);
     EXPECT_EQ(devices.SetNominalSampleRate(kCard1, 48000), platform::kAudioErrorGeneral);
+    EXPECT_EQ(Rate(devices, kCard1), 0.0);
+}
+
+TEST_F(AlsaAudioDevicesTest, AReleasedIdleCardNoLongerWaitsForTheForcedRate)
+{
+    pipewire.drivenCard = 1;
+    lb::AlsaAudioDevices devices({bed.SysDir(), proc}, pipewire);
+    ASSERT_EQ(devices.SetNominalSampleRate(kCard1, 96000), platform::kAudioStatusOK);
+    EXPECT_EQ(Rate(devices, kCard1), 96000.0);
+    devices.ReleaseNominalSampleRate(kCard1);
+    EXPECT_EQ(pipewire.forceRate.value, "0");
+    EXPECT_EQ(Rate(devices, kCard1), 0.0);
+    devices.PollNow();
     EXPECT_EQ(Rate(devices, kCard1), 0.0);
 }
 
@@ -251,12 +277,14 @@ TEST_F(AlsaAudioDevicesTest, TheAudioDriverLinkFindsTheUnitsCardAndFollowsItsRat
     platform::SetAudioDevices(previous);
 }
 
-TEST(PipeWireSettings, WithoutADaemonNothingIsAvailableAndNoRateIsForced)
+TEST(PipeWireSettings, WithoutADaemonNoCardIsDrivenAndNoRateIsForced)
 {
     setenv("PIPEWIRE_REMOTE", "corvane-test-no-such-daemon", 1);
     lb::PipeWireSettings settings;
-    EXPECT_FALSE(settings.Available());
-    EXPECT_EQ(settings.ForceRate(48000), lb::PipeWireSettings::kNoDaemon);
+    EXPECT_FALSE(settings.DrivesCard(1));
+    lb::MetadataValue value;
+    EXPECT_EQ(settings.ReadForcedRate(&value), lb::PipeWireSettings::kNoDaemon);
+    EXPECT_EQ(settings.WriteForcedRate({true, "48000", "Spa:Int"}), lb::PipeWireSettings::kNoDaemon);
     unsetenv("PIPEWIRE_REMOTE");
 }
 

@@ -1,0 +1,80 @@
+#include "platform/linux/PipeWireRateHold.h"
+
+#include <charconv>
+
+namespace platform::linux_backend {
+
+namespace {
+
+constexpr const char* kIntType = "Spa:Int";
+
+// The value is what counts: another writer may give the same number with another type or none.
+bool SameValue(const MetadataValue& a, const MetadataValue& b)
+{
+    return a.present == b.present && a.value == b.value;
+}
+
+} // namespace
+
+PipeWireRateHold::PipeWireRateHold(PipeWireRate& pipewire) : mPipeWire(pipewire) {}
+
+PipeWireRateHold::~PipeWireRateHold()
+{
+    ReleaseAll();
+}
+
+int PipeWireRateHold::Force(int card, uint32_t hz)
+{
+    std::lock_guard lock(mMutex);
+    MetadataValue now;
+    if (const int result = mPipeWire.ReadForcedRate(&now); result != 0)
+        return result;
+    char digits[16] = {};
+    std::to_chars(digits, digits + sizeof digits - 1, hz);
+    const MetadataValue ours{true, digits, kIntType};
+    // While we hold the rate the value there is ours, unless another program wrote since: then its
+    // value is the one to give back.
+    const bool heldStill = !mCards.empty() && SameValue(now, mOurs);
+    if (const int result = mPipeWire.WriteForcedRate(ours); result != 0)
+        return result;
+    if (!heldStill)
+        mEarlier = now;
+    mOurs = ours;
+    mCards.insert(card);
+    return 0;
+}
+
+bool PipeWireRateHold::Release(int card)
+{
+    std::lock_guard lock(mMutex);
+    if (mCards.erase(card) == 0 || !mCards.empty())
+        return false;
+    return PutBack();
+}
+
+void PipeWireRateHold::ReleaseAll()
+{
+    std::lock_guard lock(mMutex);
+    if (mCards.empty())
+        return;
+    mCards.clear();
+    PutBack();
+}
+
+bool PipeWireRateHold::Holds(int card) const
+{
+    std::lock_guard lock(mMutex);
+    return mCards.count(card) != 0;
+}
+
+bool PipeWireRateHold::PutBack()
+{
+    // The metadata offers no compare-and-set: a value written between this read and the write below
+    // is overwritten. The window is two short connections long.
+    MetadataValue now;
+    if (mPipeWire.ReadForcedRate(&now) != 0 || !SameValue(now, mOurs))
+        return false;
+    return mPipeWire.WriteForcedRate(mEarlier) == 0;
+}
+
+} // namespace platform::linux_backend
