@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/linux/CdevEvents.h"
 #include "platform/linux/CdevFireWireAudio.h"
-#include "platform/linux/SimFireWireCdev.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimUnit.h"
 #include "unit/AVCIO.h"
@@ -65,7 +65,8 @@ protected:
     sim::SimBus mBus;
     SimFireWireCdev mCdev;
     std::vector<std::string> mLog;
-    CdevFireWireAudio mTransport{mCdev, [this](const std::string& line) { mLog.push_back(line); }};
+    CdevFireWireAudio mTransport{mCdev, [this] { return mCdev.UnitNodes(); },
+                                 [this](const std::string& line) { mLog.push_back(line); }};
     std::shared_ptr<SimUnit> mUnitA;
 };
 
