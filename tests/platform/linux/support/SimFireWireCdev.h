@@ -75,8 +75,8 @@ public:
     void ScriptRcode(uint32_t rcode, int count);
     // GET_INFO fails with `error` on the next open files of `path` (0 clears it).
     void FailInfo(const std::string& path, int error);
-    // A write to the FCP response register of card `card` from `sourceNode` (another client's unit).
-    void SendFcpFrame(uint32_t card, uint32_t sourceNode, const std::vector<uint8_t>& frame);
+    // A write to the FCP response registers of card `card` from `sourceNode`, `delayUs` from now.
+    void SendFcpFrame(uint32_t card, uint32_t sourceNode, const std::vector<uint8_t>& frame, uint64_t delayUs = 0);
 
     uint32_t Generation(uint32_t card = 0) const;
     size_t OpenFiles() const;

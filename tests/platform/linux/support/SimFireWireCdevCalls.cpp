@@ -219,10 +219,11 @@ void SimFireWireCdev::DeliverRequestLocked(uint32_t card, uint32_t sourceNode, u
     }
 }
 
-void SimFireWireCdev::SendFcpFrame(uint32_t card, uint32_t sourceNode, const std::vector<uint8_t>& frame)
+void SimFireWireCdev::SendFcpFrame(uint32_t card, uint32_t sourceNode, const std::vector<uint8_t>& frame,
+                                   uint64_t delayUs)
 {
     std::lock_guard lock(mMutex);
-    DeliverRequestLocked(card, sourceNode, kFcpResponseAddress, frame, platform::GetClock().NowUs());
+    DeliverRequestLocked(card, sourceNode, kFcpResponseAddress, frame, platform::GetClock().NowUs() + delayUs);
 }
 
 uint32_t SimFireWireCdev::ExecuteLocked(const std::shared_ptr<SimCdevTarget>& target, const Slot& slot,
