@@ -4,8 +4,10 @@
 // unit is recorded for the audio driver link.
 //
 // A unit is known by its GUID and its /dev/fw*, which the kernel keeps across bus resets. Its node
-// id changes at every reset, with no uevent, and names it only together with its controller; the
-// published node id is a name for the transport, which finds the device by GUID (UnitNodes).
+// id changes at every reset, with no uevent, and names it only together with its controller. The
+// node ids held are read again from the devices at every uevent of the bus (a device that comes,
+// goes or changes resets the bus); the transport opens a unit by the node id held for it, and
+// checks the GUID of what it opens (UnitNodes).
 #pragma once
 #include "platform/DeviceRegistry.h"
 #include "platform/linux/CdevNode.h"
@@ -46,7 +48,7 @@ public:
     // The ALSA card ("card1") whose sysfs parent is the unit with `guid`; empty when none is known.
     std::string AlsaCard(uint64_t guid) const;
     size_t UnitCount() const;
-    // The units' devices with the node ids they were published with, for the transport. Thread-safe.
+    // The units' devices with the node ids held for them, for the transport. Thread-safe.
     std::vector<CdevUnitNode> UnitNodes() const;
 
     // DeviceRegistry
@@ -62,7 +64,7 @@ private:
     struct Unit {
         uint64_t guid = 0;
         std::string devnode;
-        uint32_t nodeId = 0;   // as published
+        uint32_t nodeId = 0;   // as published, then as read again
         RegistryEntry device = kNoRegistryEntry;
         std::string card;
     };
@@ -70,6 +72,7 @@ private:
     void Added(udev_device* device);
     void Removed(udev_device* device);
     void CardAdded(udev_device* card);
+    void RefreshNodeIds();
     void Handle(udev_device* device);
     std::string FindCard(udev_device* unit);
     void Log(const std::string& line);

@@ -15,6 +15,7 @@
 #include <umockdev.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -235,6 +236,45 @@ TEST_F(UdevDiscovery, AUnitTheUserMayNotOpenGivesAStatusTextAndALogLine)
     EXPECT_NE(mRegistry->AccessProblem().find("/dev/fw1"), std::string::npos);
     ASSERT_EQ(mLog.size(), 1u);
     EXPECT_NE(mLog[0].find("no permission to open /dev/fw1"), std::string::npos);
+}
+
+TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
+{
+    const std::string unitA = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    Start();
+    ASSERT_EQ(mList->GetCount(), 1);
+    // A second unit joins: the reset it causes gives unit A another node id and the new unit A's old one.
+    sim::SimUnit::Config config;
+    config.nodeId = 0xFFC2;
+    config.serial = 0x0B00;
+    config.persistent = false;
+    std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
+    mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
+    char guidB[24] = {};
+    std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
+    Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+    ASSERT_EQ(mList->GetCount(), 2);
+
+    struct Row {
+        uint32_t nodeId;
+        std::shared_ptr<sim::SimUnit> unit;
+    };
+    const std::shared_ptr<sim::SimUnit> a = mBus.UnitWithGuid(0x0c0a7e0100030a2full);
+    ASSERT_NE(a, nullptr);
+    for (const Row& row : {Row{0xFFC1, unitB}, Row{0xFFC4, a}}) {
+        FWAConnectionRef ref = kNoFWAConnection;
+        ASSERT_EQ(mTransport.Open(row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
+        ASSERT_EQ(mTransport.WriteQuadlet(ref, {0, 0x0001, 91 * 4}, row.nodeId), kIOReturnSuccess);
+        EXPECT_EQ(row.unit->Coefficient(91), row.nodeId);
+        mTransport.Close(ref);
+    }
+
+    // The node handed to another device: the unit it held is withdrawn, and no device whose ROM
+    // says otherwise is taken for a unit.
+    umockdev_testbed_set_attribute(mTestbed, unitA.c_str(), "guid", "0x0c0a7e0100030a30");
+    Send(unitA, "change");
+    EXPECT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
 }
 
 } // namespace
