@@ -8,6 +8,7 @@
 #include "platform/sim/SimBootLoader.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimUnit.h"
+#include "tests/platform/linux/support/CdevTestUnits.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "updater/BootLoaderRecords.h"
 
@@ -23,23 +24,16 @@ using namespace platform;
 using namespace platform::linux_backend;
 using platform::sim::SimUnit;
 using platform::sim::TransferKind;
+using namespace platform::linux_backend::cdev_test;
 
 namespace {
 
-constexpr uint32_t kNodeA = 0xFFC1;
-constexpr uint32_t kNodeB = 0xFFC2;
-constexpr FWAddress kCoeff91{0, 0x0001, 91 * 4};
 constexpr uint64_t kLoaderGuid = 0x0C0A7E0100030042ull;
 
 void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-std::vector<uint8_t> StatusFrame()
-{
-    return {0x01, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, 0x01, 0, 0, 0, 84, 0xFF, 0xFF, 0xFF, 0xFF};
 }
 
 // Where the header puts each field, counted by hand from <linux/firewire-cdev.h> on x86_64 (__u64
@@ -164,13 +158,7 @@ protected:
 
     std::shared_ptr<SimUnit> Plug(uint32_t node, uint16_t serial, int rateCode, sim::SimBus* bus = nullptr)
     {
-        SimUnit::Config config;
-        config.trace = true;
-        config.nodeId = node;
-        config.serial = serial;
-        config.rateCode = rateCode;
-        config.persistent = false;
-        return (bus ? *bus : mBus).Plug(config);
+        return PlugTracedUnit(bus ? *bus : mBus, node, serial, rateCode);
     }
 
     FWAConnectionRef Open(uint32_t node)
