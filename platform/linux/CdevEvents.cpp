@@ -24,12 +24,27 @@ T Load(const uint8_t* bytes)
     return value;
 }
 
+// The fixed part of an event with a data[] member: the bytes before data[], which is all an event
+// with no payload is sure to hold.
+template <typename T>
+T LoadHead(const uint8_t* bytes)
+{
+    T value{};
+    std::memcpy(&value, bytes, offsetof(T, data));
+    return value;
+}
+
+// The payload starts at the struct's data[] member, not where the struct ends:
+// fw_cdev_event_response is 24 bytes on x86_64 but its data[] is at byte 20. The kernel queues
+// sizeof + length bytes from the struct's start, and for a payload of at most 4 bytes a second copy
+// after the struct besides, which is not read here.
 template <typename Struct>
 bool Payload(const uint8_t* bytes, size_t size, uint32_t length, CdevEvent& event)
 {
-    if (size < sizeof(Struct) || length > size - sizeof(Struct))
+    constexpr size_t start = offsetof(Struct, data);
+    if (size < start || length > size - start)
         return false;
-    event.data = bytes + sizeof(Struct);
+    event.data = bytes + start;
     event.length = length;
     return true;
 }
@@ -55,9 +70,9 @@ CdevEvent ParseCdevEvent(const uint8_t* bytes, size_t size)
         return event;
     }
     case FW_CDEV_EVENT_RESPONSE: {
-        if (size < sizeof(fw_cdev_event_response))
+        if (size < offsetof(fw_cdev_event_response, data))
             return event;
-        const auto response = Load<fw_cdev_event_response>(bytes);
+        const auto response = LoadHead<fw_cdev_event_response>(bytes);
         if (!Payload<fw_cdev_event_response>(bytes, size, response.length, event))
             return event;
         event.rcode = response.rcode;
@@ -65,9 +80,9 @@ CdevEvent ParseCdevEvent(const uint8_t* bytes, size_t size)
         return event;
     }
     case FW_CDEV_EVENT_REQUEST: {
-        if (size < sizeof(fw_cdev_event_request))
+        if (size < offsetof(fw_cdev_event_request, data))
             return event;
-        const auto request = Load<fw_cdev_event_request>(bytes);
+        const auto request = LoadHead<fw_cdev_event_request>(bytes);
         if (!Payload<fw_cdev_event_request>(bytes, size, request.length, event))
             return event;
         event.tcode = request.tcode;
@@ -77,14 +92,15 @@ CdevEvent ParseCdevEvent(const uint8_t* bytes, size_t size)
         return event;
     }
     case FW_CDEV_EVENT_REQUEST2: {
-        if (size < sizeof(fw_cdev_event_request2))
+        if (size < offsetof(fw_cdev_event_request2, data))
             return event;
-        const auto request = Load<fw_cdev_event_request2>(bytes);
+        const auto request = LoadHead<fw_cdev_event_request2>(bytes);
         if (!Payload<fw_cdev_event_request2>(bytes, size, request.length, event))
             return event;
         event.tcode = request.tcode;
         event.offset = request.offset;
         event.sourceNodeId = request.source_node_id;
+        event.card = request.card;
         event.generation = request.generation;
         event.hasSource = true;
         event.handle = request.handle;

@@ -35,7 +35,8 @@ struct CdevEvent {
     uint32_t tcode = 0;
     uint64_t offset = 0;
     uint32_t sourceNodeId = 0;
-    bool hasSource = false;   // old-style request events lack the source node and generation
+    uint32_t card = 0;        // the controller the request came in on
+    bool hasSource = false;   // old-style request events lack the source node, card and generation
     uint32_t handle = 0;
     // Response and Request
     const uint8_t* data = nullptr;
@@ -54,6 +55,7 @@ IOReturn IOReturnFromErrno(int error);
 bool FcpAnswers(const uint8_t* command, uint32_t commandLength, const uint8_t* response, uint32_t responseLength);
 
 // Node ids compare by their physical id: the bus number part is the local bus for every node we see.
+// They are numbered per controller (card) and anew at every bus reset.
 constexpr bool SameNode(uint32_t a, uint32_t b)
 {
     return (a & 0x3F) == (b & 0x3F);

@@ -11,8 +11,8 @@ uint64_t BusOffset(const FWAddress& address)
     return (static_cast<uint64_t>(address.addressHi) << 32) | address.addressLo;
 }
 
-CdevFireWireAudio::CdevFireWireAudio(SysCalls& calls, std::function<void(const std::string&)> log)
-    : mCalls(calls), mLog(std::move(log))
+CdevFireWireAudio::CdevFireWireAudio(SysCalls& calls, UnitLister units, std::function<void(const std::string&)> log)
+    : mCalls(calls), mUnits(std::move(units)), mLog(std::move(log))
 {
 }
 
@@ -23,18 +23,35 @@ IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
     if (!connection || nodeId == 0)
         return kIOReturnError;
     std::string denied;
-    for (const std::string& path : mCalls.FireWireNodes()) {
-        std::unique_ptr<CdevNode> node;
-        const IOReturn result = CdevNode::Open(mCalls, path, node);
-        if (result == kIOReturnNotPermitted)
-            denied += (denied.empty() ? "" : ", ") + path;
-        if (result != kIOReturnSuccess || node->IsLocal() || node->NodeId() != nodeId)
+    std::vector<std::unique_ptr<CdevNode>> found;
+    for (const CdevUnitNode& unit : mUnits ? mUnits() : std::vector<CdevUnitNode>{}) {
+        if (unit.nodeId != 0 && unit.nodeId != nodeId)
             continue;
+        std::unique_ptr<CdevNode> node;
+        const IOReturn result = CdevNode::Open(mCalls, unit.devnode, node);
+        if (result == kIOReturnNotPermitted)
+            denied += (denied.empty() ? "" : ", ") + unit.devnode;
+        if (result != kIOReturnSuccess)
+            continue;
+        // The node may have been handed to another device since it was listed; it is closed unused.
+        if (node->Guid() != unit.guid || node->IsLocal())
+            continue;
+        if (unit.nodeId == 0 && node->NodeId() != nodeId)
+            continue;
+        found.push_back(std::move(node));
+    }
+    if (found.size() == 1) {
         std::lock_guard lock(mMutex);
         const FWAConnectionRef ref = mNextConnection++;
-        mConnections[ref] = std::move(node);
+        mConnections[ref] = std::move(found.front());
         *connection = ref;
         return kIOReturnSuccess;
+    }
+    if (found.size() > 1) {
+        // Each controller numbers its own nodes: the id alone does not say which unit is meant.
+        if (mLog)
+            mLog("CdevFireWireAudio::Open() : node id " + std::to_string(nodeId) + " names units on several controllers\n");
+        return kIOReturnError;
     }
     // Nodes we may not open matter only when none of the others is the unit; one of them may be.
     if (denied.empty())
@@ -100,6 +117,8 @@ IOReturn CdevFireWireAudio::WriteBlock(FWAConnectionRef connection, const FWAddr
     const std::shared_ptr<CdevNode> node = Find(connection);
     if (!node || (length > 0 && !data))
         return kIOReturnError;
+    // The unit's blocks are lists of register values; one arriving twice sets the same values again,
+    // so a block whose response a bus reset lost may be sent again.
     return node->WriteBlock(BusOffset(address), data, length, {});
 }
 

@@ -1,5 +1,6 @@
-// The unit's register transport over the kernel's FireWire character devices: a connection is the
-// /dev/fw* of the node id asked for, found at the current bus generation.
+// The unit's register transport over the kernel's FireWire character devices. A connection is the
+// /dev/fw* of a unit, found by its GUID and kept open: the kernel keeps the file across bus resets,
+// while node ids are numbered anew at every reset (with no uevent) and per controller.
 #pragma once
 #include "platform/FireWireAudio.h"
 #include "platform/linux/CdevNode.h"
@@ -10,17 +11,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::linux_backend {
 
 class CdevFireWireAudio final : public FireWireAudio {
 public:
-    // `log` receives a line (ending in a newline) when a unit's device cannot be opened for lack of rights.
-    explicit CdevFireWireAudio(SysCalls& calls, std::function<void(const std::string&)> log = {});
+    using UnitLister = std::function<std::vector<CdevUnitNode>()>;
+    // `units` lists the units' devices; no other device is ever opened. `log` receives a line
+    // (ending in a newline) when a unit's device cannot be opened or the node id names several.
+    CdevFireWireAudio(SysCalls& calls, UnitLister units, std::function<void(const std::string&)> log = {});
     ~CdevFireWireAudio() override;
 
-    // Opens the node whose id is `nodeId` now. kIOReturnNotPermitted when a device that could be it
-    // may not be opened by the user and no other one is it.
+    // Opens the unit listed with `nodeId`, after checking that the device's configuration ROM holds
+    // the unit's GUID. kIOReturnNotPermitted when a device that could be it may not be opened by the
+    // user and no other one is it; kIOReturnError when none or several are.
     IOReturn Open(uint32_t nodeId, FWAConnectionRef* connection) override;
     IOReturn Close(FWAConnectionRef connection) override;
     IOReturn ReadQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t* value) override;
@@ -36,6 +41,7 @@ private:
     std::shared_ptr<CdevNode> Find(FWAConnectionRef connection) const;
 
     SysCalls& mCalls;
+    UnitLister mUnits;
     std::function<void(const std::string&)> mLog;
     mutable std::mutex mMutex;
     std::map<FWAConnectionRef, std::shared_ptr<CdevNode>> mConnections;

@@ -148,8 +148,10 @@ IOReturn CdevFireWireDevice::Write(const FireWireAddress& address, const void* b
 {
     if (!mNode || (size > 0 && !buffer))
         return kIOReturnError;
-    const IOReturn result =
-        mNode->WriteBlock(Offset(address), static_cast<const uint8_t*>(buffer), size, {failOnReset, generation});
+    // The boot loader takes each record written to its mailbox once, and acts on it; a write whose
+    // response a bus reset lost is never sent again.
+    const IOReturn result = mNode->WriteBlock(Offset(address), static_cast<const uint8_t*>(buffer), size,
+                                              {failOnReset, generation, true});
     if (result != kIOReturnSuccess)
         size = 0;
     return result;

@@ -88,6 +88,7 @@ IOReturn CdevNode::ReadInfo()
     mNodeId = reset.node_id;
     mLocalNodeId = reset.local_node_id;
     mGeneration = reset.generation;
+    mCard = info.card;
     // The kernel keeps the ROM in host order; rom_length now says how long it really is.
     const uint32_t quadlets = std::min<uint32_t>(info.rom_length / sizeof(uint32_t), kRomQuadlets);
     if (quadlets > kRomGuidLo)
@@ -160,8 +161,10 @@ void CdevNode::Handle(const CdevEvent& event)
         const bool toFcpResponse =
             event.offset >= kFcpResponseAddress && event.offset + event.length <= kFcpResponseAddress + kFcpRegisterSize;
         const bool write = event.tcode == TCODE_WRITE_BLOCK_REQUEST || event.tcode == TCODE_WRITE_QUADLET_REQUEST;
-        // Every client of the range hears every node's answers; ours come from our node.
-        if (toFcpResponse && write && event.length > 0 && (!event.hasSource || SameNode(event.sourceNodeId, mNodeId))) {
+        // Every client of the range hears the answers of every node on every controller; ours come
+        // from our node on our controller.
+        const bool ours = !event.hasSource || (event.card == mCard && SameNode(event.sourceNodeId, mNodeId));
+        if (toFcpResponse && write && event.length > 0 && ours) {
             if (mFcpFrames.size() == kMaxQueuedFcpFrames)
                 mFcpFrames.pop_front();
             mFcpFrames.emplace_back(event.data, event.data + event.length);
@@ -227,7 +230,8 @@ IOReturn CdevNode::Drain()
     }
 }
 
-IOReturn CdevNode::SendOnce(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, uint32_t generation)
+IOReturn CdevNode::SendOnce(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, uint32_t generation,
+                           uint32_t* rcode)
 {
     Pending pending;
     pending.closure = mNextClosure++;
@@ -250,7 +254,21 @@ IOReturn CdevNode::SendOnce(uint32_t tcode, uint64_t offset, uint8_t* data, uint
     while (!pending.done && result == kIOReturnSuccess)
         result = HandleNextEvent(deadline);
     mPending = nullptr;
-    return result == kIOReturnSuccess ? IOReturnFromRcode(pending.rcode) : result;
+    *rcode = pending.rcode;
+    return result;
+}
+
+IOReturn CdevNode::GenerationMoved(uint32_t sentIn, bool* moved)
+{
+    // The answer can overtake the reset event; without it, ask for the bus state.
+    if (const IOReturn drained = Drain(); drained != kIOReturnSuccess)
+        return drained;
+    if (mGeneration == sentIn) {
+        if (const IOReturn info = ReadInfo(); info != kIOReturnSuccess)
+            return info;
+    }
+    *moved = mGeneration != sentIn;
+    return kIOReturnSuccess;
 }
 
 IOReturn CdevNode::Transaction(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, const ResetRule& rule)
@@ -263,16 +281,25 @@ IOReturn CdevNode::Transaction(uint32_t tcode, uint64_t offset, uint8_t* data, u
         if (rule.failOnReset && mGeneration != rule.generation)
             return kIOReturnBusGeneration;
         const uint32_t sentIn = mGeneration;
-        result = SendOnce(tcode, offset, data, length, sentIn);
-        if (result != kIOReturnBusGeneration || rule.failOnReset)
+        uint32_t rcode = 0;
+        if (const IOReturn sent = SendOnce(tcode, offset, data, length, sentIn, &rcode); sent != kIOReturnSuccess)
+            return sent;
+        result = IOReturnFromRcode(rcode);
+        // Sent too late for its generation or flushed by a reset: it never left the controller.
+        const bool neverSent = rcode == RCODE_GENERATION;
+        // Out and perhaps received, but the reset took its response, if the generation moved on.
+        const bool lost = rcode == RCODE_CANCELLED;
+        if (!neverSent && !lost)
             return result;
-        // The refusal can overtake the reset event; without it, ask for the bus state.
-        if (const IOReturn drained = Drain(); drained != kIOReturnSuccess)
-            return drained;
-        if (mGeneration == sentIn) {
-            if (const IOReturn info = ReadInfo(); info != kIOReturnSuccess)
-                return info;
-        }
+        bool moved = false;
+        if (const IOReturn asked = GenerationMoved(sentIn, &moved); asked != kIOReturnSuccess)
+            return asked;
+        if (lost && !moved)
+            return result;   // a plain time-out
+        if (rule.failOnReset)
+            return kIOReturnBusGeneration;
+        if (lost && !IsRead(tcode) && rule.sideEffects)
+            return result;
     }
     return result;
 }
@@ -326,6 +353,8 @@ IOReturn CdevNode::ExecuteAVC(const uint8_t* command, uint32_t length, uint8_t* 
         return result;
     mFcpFrames.clear();
     const uint32_t tcode = length == 4 ? TCODE_WRITE_QUADLET_REQUEST : TCODE_WRITE_BLOCK_REQUEST;
+    // The unit's commands read or set values, so one that arrives twice does nothing new; its second
+    // answer is dropped with the queue at the next command.
     if (const IOReturn result = Transaction(tcode, kFcpCommandAddress, const_cast<uint8_t*>(command), length, {});
         result != kIOReturnSuccess)
         return result;

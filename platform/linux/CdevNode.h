@@ -18,15 +18,32 @@ namespace platform::linux_backend {
 // How a transaction treats a bus reset. Following, it is made in the generation current when it is
 // sent and sent again in the new one after a reset; failing, it fails with kIOReturnBusGeneration
 // once the bus is no longer in `generation`.
+//
+// A request the reset kept from going out (RCODE_GENERATION) never reached the node, so any request
+// may be sent again. One the node may have received, whose response the reset lost (RCODE_CANCELLED
+// after the split time-out, with the generation moved on), is sent again only when a second arrival
+// changes nothing: reads, register writes and FCP commands. A write with `sideEffects` (a block to
+// the boot loader's mailbox, which takes each record once) is not; it ends in kIOReturnTimeout, as
+// nobody can tell whether it arrived.
 struct ResetRule {
     bool failOnReset = false;
     uint32_t generation = 0;
+    bool sideEffects = false;
+};
+
+// A unit's device as discovery knows it: the node, the GUID sysfs gives for it, and the node id
+// discovery holds for it (0 when it holds none: then the device's node id now counts).
+struct CdevUnitNode {
+    std::string devnode;
+    uint64_t guid = 0;
+    uint32_t nodeId = 0;
 };
 
 class CdevNode {
 public:
-    // The kernel ends a transaction within its split time-out; this only guards against a lost event.
-    static constexpr uint64_t kTransactionTimeoutUs = 2'000'000;
+    // The kernel ends a transaction within its split time-out (2 s unless the bus manager sets
+    // another, 3 s at most); this only guards against a lost event.
+    static constexpr uint64_t kTransactionTimeoutUs = 4'000'000;
     // A unit answers an AV/C command, at least with INTERIM, within this time...
     static constexpr uint64_t kAVCResponseTimeoutUs = 1'000'000;
     // ...and after an INTERIM answer gives the final one within this time.
@@ -48,6 +65,8 @@ public:
     uint32_t Generation();
     // The host's own controller rather than a device on the bus.
     bool IsLocal();
+    // The index of the controller the device is on; node ids are numbered per controller.
+    uint32_t Card() const { return mCard; }
     // From the configuration ROM's bus information block; 0 when the ROM is too short.
     uint64_t Guid() const { return mGuid; }
     // The largest payload of one block transfer to this node.
@@ -84,7 +103,11 @@ private:
     void Handle(const CdevEvent& event);
     void Release(uint32_t handle);
     IOReturn Blocks(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, const ResetRule& rule);
-    IOReturn SendOnce(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, uint32_t generation);
+    // kIOReturnSuccess once the kernel answered, with its response code in *rcode.
+    IOReturn SendOnce(uint32_t tcode, uint64_t offset, uint8_t* data, uint32_t length, uint32_t generation,
+                      uint32_t* rcode);
+    // Whether the bus is in a newer generation than `sentIn`, asking the kernel when no reset event came.
+    IOReturn GenerationMoved(uint32_t sentIn, bool* moved);
 
     SysCalls& mCalls;
     int mFd = -1;
@@ -93,6 +116,7 @@ private:
     uint32_t mNodeId = 0;
     uint32_t mLocalNodeId = 0;
     uint32_t mGeneration = 0;
+    uint32_t mCard = 0;
     uint64_t mGuid = 0;
     uint32_t mMaxPayload = kDefaultMaxPayload;
     uint64_t mNextClosure = 1;

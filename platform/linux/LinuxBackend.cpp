@@ -24,7 +24,7 @@ bool ChoosesSimulation(bool simulateSwitch)
 LinuxBackend::LinuxBackend(Log log, const std::string& fireWireBusFolder)
     : mHasFireWire(IsFolder(fireWireBusFolder)),
       mRegistry(RealSysCalls(), log),
-      mTransport(RealSysCalls(), log),
+      mTransport(RealSysCalls(), [this] { return mRegistry.UnitNodes(); }, log),
       mDevices(RealSysCalls(), mHasFireWire ? CdevFireWireDevices::Lister(UdevFireWireNodes) : nullptr, log)
 {
     if (!mHasFireWire) {

@@ -159,6 +159,19 @@ void UdevDeviceRegistry::Handle(udev_device* device)
         Removed(device);
     else if (action.empty() || action == "add" || action == "change")
         Added(device);
+    if (!action.empty())
+        RefreshNodeIds();
+}
+
+void UdevDeviceRegistry::RefreshNodeIds()
+{
+    for (auto& [path, unit] : mUnits) {
+        std::unique_ptr<CdevNode> node;
+        // A device that cannot be opened now, or holds another GUID, keeps what was known; its own
+        // uevent follows.
+        if (CdevNode::Open(mCalls, unit.devnode, node) == kIOReturnSuccess && node->Guid() == unit.guid)
+            unit.nodeId = node->NodeId();
+    }
 }
 
 void UdevDeviceRegistry::Added(udev_device* device)
@@ -166,11 +179,18 @@ void UdevDeviceRegistry::Added(udev_device* device)
     // Units of a device (fw1.0) carry no node of their own; the device (fw1) does.
     const char* devnode = udev_device_get_devnode(device);
     const std::string syspath = Text(udev_device_get_syspath(device));
-    if (!devnode || mUnits.count(syspath))
-        return;
     uint64_t guid = 0;
-    if (!IsCorvaneDevice(Text(udev_device_get_sysattr_value(device, kVendorAttribute)),
-                         Text(udev_device_get_sysattr_value(device, kGuidAttribute)), &guid))
+    const bool isUnit = devnode && IsCorvaneDevice(Text(udev_device_get_sysattr_value(device, kVendorAttribute)),
+                                                   Text(udev_device_get_sysattr_value(device, kGuidAttribute)), &guid);
+    // A "change" (or a second look) may find the node handed to another device: the unit that was
+    // there is withdrawn first.
+    if (const auto known = mUnits.find(syspath); known != mUnits.end()) {
+        if (isUnit && known->second.guid == guid && known->second.devnode == devnode)
+            return;
+        mStore.Terminate(known->second.device);
+        mUnits.erase(known);
+    }
+    if (!isUnit)
         return;
 
     std::unique_ptr<CdevNode> node;
@@ -186,12 +206,18 @@ void UdevDeviceRegistry::Added(udev_device* device)
         Log("UdevDeviceRegistry::Added() : " + std::string(devnode) + " could not be opened (" + Hex(result) + ")\n");
         return;
     }
+    if (node->Guid() != guid) {
+        Log("UdevDeviceRegistry::Added() : " + std::string(devnode) + " now belongs to another device\n");
+        return;
+    }
     const uint32_t nodeId = node->NodeId();
     node.reset();
     mDenied.erase(syspath);
 
     Unit unit;
     unit.guid = guid;
+    unit.devnode = devnode;
+    unit.nodeId = nodeId;
     unit.card = FindCard(device);
     const bool xl = UnitRegisters::GuidModelField(guid) == UnitRegisters::kModelFieldXL;
     unit.device = mStore.PublishUnit(mController, guid, nodeId, xl).front();
@@ -257,6 +283,15 @@ size_t UdevDeviceRegistry::UnitCount() const
 {
     std::lock_guard lock(mMutex);
     return mUnits.size();
+}
+
+std::vector<CdevUnitNode> UdevDeviceRegistry::UnitNodes() const
+{
+    std::lock_guard lock(mMutex);
+    std::vector<CdevUnitNode> nodes;
+    for (const auto& [path, unit] : mUnits)
+        nodes.push_back({unit.devnode, unit.guid, unit.nodeId});
+    return nodes;
 }
 
 std::string UdevDeviceRegistry::AccessProblem() const

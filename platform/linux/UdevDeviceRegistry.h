@@ -2,8 +2,15 @@
 // passes the family's test are published as the registry shows a unit (device entry with GUID and
 // node id, audio engine), and withdrawn when udev reports them removed. The ALSA card under each
 // unit is recorded for the audio driver link.
+//
+// A unit is known by its GUID and its /dev/fw*, which the kernel keeps across bus resets. Its node
+// id changes at every reset, with no uevent, and names it only together with its controller. The
+// node ids held are read again from the devices at every uevent of the bus (a device that comes,
+// goes or changes resets the bus); the transport opens a unit by the node id held for it, and
+// checks the GUID of what it opens (UnitNodes).
 #pragma once
 #include "platform/DeviceRegistry.h"
+#include "platform/linux/CdevNode.h"
 #include "platform/linux/SysCalls.h"
 #include "platform/sim/SimRegistry.h"
 
@@ -15,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct udev;
 struct udev_device;
@@ -40,6 +48,8 @@ public:
     // The ALSA card ("card1") whose sysfs parent is the unit with `guid`; empty when none is known.
     std::string AlsaCard(uint64_t guid) const;
     size_t UnitCount() const;
+    // The units' devices with the node ids held for them, for the transport. Thread-safe.
+    std::vector<CdevUnitNode> UnitNodes() const;
 
     // DeviceRegistry
     std::unique_ptr<MatchingNotification> AddMatchingNotification(const RegistryMatch& match,
@@ -53,6 +63,8 @@ public:
 private:
     struct Unit {
         uint64_t guid = 0;
+        std::string devnode;
+        uint32_t nodeId = 0;   // as published, then as read again
         RegistryEntry device = kNoRegistryEntry;
         std::string card;
     };
@@ -60,6 +72,7 @@ private:
     void Added(udev_device* device);
     void Removed(udev_device* device);
     void CardAdded(udev_device* card);
+    void RefreshNodeIds();
     void Handle(udev_device* device);
     std::string FindCard(udev_device* unit);
     void Log(const std::string& line);

@@ -7,7 +7,7 @@
 #include "platform/DriverControl.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
-#include "platform/linux/SimFireWireCdev.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "platform/sim/SimBootLoader.h"
 #include "unit/AVCIO.h"
 #include "unit/CorvaneHAL.h"
@@ -84,7 +84,7 @@ public:
 
 private:
     SimFireWireCdev mCdev;
-    CdevFireWireAudio mTransport{mCdev};
+    CdevFireWireAudio mTransport{mCdev, [this] { return mCdev.UnitNodes(); }};
     std::optional<ScopedFireWireAudio> mInstalled;
 };
 

@@ -1,7 +1,7 @@
 // The updater's device access over the FireWire character device, against the fake of its ABI.
 #include "platform/Clock.h"
 #include "platform/linux/CdevFireWireDevice.h"
-#include "platform/linux/SimFireWireCdev.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "platform/sim/SimBootLoader.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/linux/CdevEvents.h"
 #include "platform/linux/CdevFireWireAudio.h"
-#include "platform/linux/SimFireWireCdev.h"
+#include "tests/platform/linux/support/CdevTestUnits.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimUnit.h"
 #include "unit/AVCIO.h"
@@ -19,20 +20,11 @@ using namespace platform;
 using namespace platform::linux_backend;
 using platform::sim::SimUnit;
 using platform::sim::TransferKind;
+using namespace platform::linux_backend::cdev_test;
 
 namespace {
 
-constexpr uint32_t kNodeA = 0xFFC1;
-constexpr uint32_t kNodeB = 0xFFC2;
-constexpr FWAddress kCoeff91{0, 0x0001, 91 * 4};
 constexpr FWAddress kBlockList{0, 0x0001, 0x00010000};
-
-// A STATUS frame asking for coefficients 84 and 93, with 0xFFFFFFFF as the caller's values.
-std::vector<uint8_t> StatusFrame()
-{
-    return {0x01, 0xFF, 0x00, 0x0C, 0x0A, 0x7E, 0x03, 0x02, 0, 0, 0, 84, 0xFF, 0xFF, 0xFF, 0xFF,
-            0, 0, 0, 93, 0xFF, 0xFF, 0xFF, 0xFF};
-}
 
 class CdevTransport : public ::testing::Test {
 protected:
@@ -44,13 +36,7 @@ protected:
 
     std::shared_ptr<SimUnit> Plug(uint32_t node, uint16_t serial, int rateCode)
     {
-        SimUnit::Config config;
-        config.trace = true;
-        config.nodeId = node;
-        config.serial = serial;
-        config.rateCode = rateCode;
-        config.persistent = false;
-        return mBus.Plug(config);
+        return PlugTracedUnit(mBus, node, serial, rateCode);
     }
 
     FWAConnectionRef OpenA()
@@ -65,7 +51,8 @@ protected:
     sim::SimBus mBus;
     SimFireWireCdev mCdev;
     std::vector<std::string> mLog;
-    CdevFireWireAudio mTransport{mCdev, [this](const std::string& line) { mLog.push_back(line); }};
+    CdevFireWireAudio mTransport{mCdev, [this] { return mCdev.UnitNodes(); },
+                                 [this](const std::string& line) { mLog.push_back(line); }};
     std::shared_ptr<SimUnit> mUnitA;
 };
 

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/linux/CdevFireWireAudio.h"
-#include "platform/linux/SimFireWireCdev.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "platform/linux/UdevDeviceRegistry.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimUnit.h"
@@ -15,6 +15,8 @@
 #include <umockdev.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,21 @@ namespace {
 
 constexpr const char* kXLGuid = "0x0c0a7e0100030a2f";
 constexpr int kEventWaitMs = 2000;   // an upper bound only: the wait ends at the first uevent
+
+// A node that only shows its configuration ROM, with the GUID sysfs gives for it.
+class RomOnlyTarget final : public SimCdevTarget {
+public:
+    RomOnlyTarget(uint32_t nodeId, uint64_t guid) : mNodeId(nodeId), mGuid(guid) {}
+    uint32_t NodeId() const override { return mNodeId; }
+    uint64_t Guid() const override { return mGuid; }
+    IOReturn Read(uint32_t, uint64_t, uint8_t*, uint32_t) override { return kIOReturnError; }
+    IOReturn Write(uint32_t, uint64_t, const uint8_t*, uint32_t) override { return kIOReturnError; }
+    IOReturn Command(const uint8_t*, uint32_t, std::vector<uint8_t>&) override { return kIOReturnError; }
+
+private:
+    uint32_t mNodeId;
+    uint64_t mGuid;
+};
 
 class RecordingListener : public DeviceList::Listener {
 public:
@@ -67,9 +84,10 @@ protected:
 
     static void Free(gchar* text) { g_free(text); }
 
-    std::string AddDevice(const char* name, const char* vendor, const char* guid)
+    std::string AddDevice(const char* name, const char* vendor, const char* guid, std::string devnode = {})
     {
-        const std::string devnode = std::string("/dev/") + name;
+        if (devnode.empty())
+            devnode = std::string("/dev/") + name;
         gchar* path = umockdev_testbed_add_device(mTestbed, "firewire", name, nullptr, "vendor", vendor, "guid", guid,
                                                   "model", "0x000001", "units", "0x00a02d:0x010001", nullptr,
                                                   "DEVNAME", devnode.c_str(), nullptr);
@@ -112,7 +130,7 @@ protected:
     MainThreadPoster* mPreviousMain = SetMainThread(&mMain);
     sim::SimBus mBus;
     SimFireWireCdev mCdev;
-    CdevFireWireAudio mTransport{mCdev};
+    CdevFireWireAudio mTransport{mCdev, [this] { return mRegistry ? mRegistry->UnitNodes() : std::vector<CdevUnitNode>{}; }};
     ScopedFireWireAudio mScopedTransport{mTransport};
     UMockdevTestbed* mTestbed = nullptr;
     std::vector<std::string> mLog;
@@ -151,7 +169,10 @@ TEST_F(UdevDiscovery, OnlyTheMakersDevicesWithAFamilyGuidAreUnits)
         TearDown();
         SetUp();
         mList.reset();
-        AddDevice("fw1", row.vendor, row.guid);
+        // The kernel reads the "guid" attribute from the node's ROM: both say the same.
+        const std::string devnode =
+            mCdev.AddTarget(std::make_shared<RomOnlyTarget>(0xFFC2, std::strtoull(row.guid, nullptr, 16)));
+        AddDevice("fw1", row.vendor, row.guid, devnode);
         Start();
         EXPECT_EQ(mList->GetCount(), row.unit ? 1 : 0) << row.vendor << " " << row.guid;
     }
@@ -215,6 +236,45 @@ TEST_F(UdevDiscovery, AUnitTheUserMayNotOpenGivesAStatusTextAndALogLine)
     EXPECT_NE(mRegistry->AccessProblem().find("/dev/fw1"), std::string::npos);
     ASSERT_EQ(mLog.size(), 1u);
     EXPECT_NE(mLog[0].find("no permission to open /dev/fw1"), std::string::npos);
+}
+
+TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
+{
+    const std::string unitA = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    Start();
+    ASSERT_EQ(mList->GetCount(), 1);
+    // A second unit joins: the reset it causes gives unit A another node id and the new unit A's old one.
+    sim::SimUnit::Config config;
+    config.nodeId = 0xFFC2;
+    config.serial = 0x0B00;
+    config.persistent = false;
+    std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
+    mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
+    char guidB[24] = {};
+    std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
+    Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+    ASSERT_EQ(mList->GetCount(), 2);
+
+    struct Row {
+        uint32_t nodeId;
+        std::shared_ptr<sim::SimUnit> unit;
+    };
+    const std::shared_ptr<sim::SimUnit> a = mBus.UnitWithGuid(0x0c0a7e0100030a2full);
+    ASSERT_NE(a, nullptr);
+    for (const Row& row : {Row{0xFFC1, unitB}, Row{0xFFC4, a}}) {
+        FWAConnectionRef ref = kNoFWAConnection;
+        ASSERT_EQ(mTransport.Open(row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
+        ASSERT_EQ(mTransport.WriteQuadlet(ref, {0, 0x0001, 91 * 4}, row.nodeId), kIOReturnSuccess);
+        EXPECT_EQ(row.unit->Coefficient(91), row.nodeId);
+        mTransport.Close(ref);
+    }
+
+    // The node handed to another device: the unit it held is withdrawn, and no device whose ROM
+    // says otherwise is taken for a unit.
+    umockdev_testbed_set_attribute(mTestbed, unitA.c_str(), "guid", "0x0c0a7e0100030a30");
+    Send(unitA, "change");
+    EXPECT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
 }
 
 } // namespace
