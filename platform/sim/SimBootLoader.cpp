@@ -161,7 +161,12 @@ SimBootLoader::SimBootLoader(std::shared_ptr<SimUnit> unit)
     : mGuid(unit->Guid()), mStateDir(unit->StateDir()), mUnit(std::move(unit))
 {
     mModelId = ModelIdForGuid(mGuid);
-    mVersion = mUnit->FirmwareVersion();
+}
+
+uint32_t SimBootLoader::VersionLocked() const
+{
+    // A bound loader and its unit are one: whatever version the unit holds is the one it reports.
+    return mUnit ? mUnit->FirmwareVersion() : mVersion;
 }
 
 IOReturn SimBootLoader::Read(const FireWireAddress& address, void* buffer, uint32_t& size)
@@ -216,7 +221,7 @@ std::array<uint8_t, kBootInfoSize> SimBootLoader::BootInfoLocked() const
     PutLe32(block.data() + 0x08, kSimProtocolWord);
     PutLe32(block.data() + 0x0C, mInBootLoader ? 1 : 0);
     PutLe32(block.data() + 0x18, mModelId);
-    PutLe32(block.data() + 0x34, mVersion);
+    PutLe32(block.data() + 0x34, VersionLocked());
     return block;
 }
 
@@ -306,11 +311,13 @@ void SimBootLoader::HandleRequest(const uint8_t* record)
         const bool accepted = !mRejectImage && ImageAcceptable();
         if (accepted) {
             mFirmware = mReceived;
-            mVersion = Le32(mFirmware.data() + kSimImageVersionOffset);
-            if (mUnit)
-                mUnit->SetFirmwareVersion(mVersion);
-            else
-                WriteFirmwareVersionFile(mStateDir, mVersion);
+            const uint32_t version = Le32(mFirmware.data() + kSimImageVersionOffset);
+            if (mUnit) {
+                mUnit->SetFirmwareVersion(version);
+            } else {
+                mVersion = version;
+                WriteFirmwareVersionFile(mStateDir, version);
+            }
         }
         mUpdate = UpdateState::Idle;
         mReceived.clear();
@@ -400,7 +407,8 @@ uint32_t SimBootLoader::ModelId() const
 
 uint32_t SimBootLoader::FirmwareVersion() const
 {
-    return LoadUnderLock(mMutex, mVersion);
+    std::lock_guard lock(mMutex);
+    return VersionLocked();
 }
 
 bool SimBootLoader::InBootLoader() const

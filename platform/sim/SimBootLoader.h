@@ -141,6 +141,7 @@ private:
     };
 
     std::array<uint8_t, kBootInfoSize> BootInfoLocked() const;
+    uint32_t VersionLocked() const;
     IOReturn ReadLocked(uint32_t addressLo, uint8_t* buffer, uint32_t size) const;
     IOReturn WriteLocked(uint32_t addressLo, const uint8_t* buffer, uint32_t size);
     void HandleRequest(const uint8_t* record);
@@ -157,7 +158,7 @@ private:
 
     mutable std::mutex mMutex;
     uint32_t mModelId = kModelIdXL;
-    uint32_t mVersion = kSimDefaultFirmwareVersion;
+    uint32_t mVersion = kSimDefaultFirmwareVersion;   // a bound loader's is its unit's
     bool mInBootLoader = false;
     uint64_t mUnavailableUntilUs = 0;
     UpdateState mUpdate = UpdateState::Idle;

@@ -112,6 +112,15 @@ TEST(SimWorldDevices, EachBootLoaderStartsFromItsUnitsFirmwareVersion)
         EXPECT_EQ(world.Unit(0)->FirmwareVersion(), row.version) << row.name;
         EXPECT_EQ(world.BootLoader(1)->FirmwareVersion(), kDefaultVersion) << row.name;
     }
+
+    // A version the unit takes by other means is the one its boot loader reports.
+    SimBus bus;
+    SimWorld world(TwoUnits(), bus, false);
+    world.Unit(1)->SetFirmwareVersion(0x02000001);
+    EXPECT_EQ(world.BootLoader(1)->FirmwareVersion(), 0x02000001u);
+    const std::array<uint8_t, kBootInfoSize> block = world.BootLoader(1)->BootInfoBlock();
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 0x34, block.begin() + 0x38),
+              (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x02}));
 }
 
 TEST(SimWorldDevices, TheWorldFromTheEnvironmentIsTheScenarioNamedWithItsStateInTheStateFolder)

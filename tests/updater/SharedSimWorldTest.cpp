@@ -218,4 +218,25 @@ TEST_F(SharedSimWorld, TheUpdaterCountsTheScenariosUnitsWhateverTheirNumber)
     }
 }
 
+TEST_F(SharedSimWorld, AnUpdateOfAWorldThatKeepsNothingChangesTheUnitAloneAndWritesNoFile)
+{
+    SimBus bus;
+    platform::sim::SimScenario scenario;
+    scenario.units.push_back({false, 0x0202, 48000, 0, kStageVersion, "Stage"});
+    WorldOfTheProgram world(scenario, bus, false);
+    platform::sim::ScopedSimWorld installed(world);
+    const std::vector<uint8_t> image =
+        platform::sim::MakeSimFirmwareImage(platform::sim::kModelIdSL, kNewSLVersion, kImageSize);
+
+    MacDownloader downloader;
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_EQ(downloader.GetDeviceSoftwareVersion(), kStageVersion);
+    ASSERT_EQ(downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), nullptr), kSWDownloadSuccess);
+    ASSERT_EQ(downloader.DownloadBCDOver1394(), kSWDownloadSuccess);
+
+    EXPECT_EQ(world.Unit(0)->FirmwareVersion(), kNewSLVersion);
+    EXPECT_EQ(world.BootLoader(0)->FirmwareVersion(), kNewSLVersion);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/state")) << "a test's world keeps nothing";
+}
+
 } // namespace
