@@ -38,7 +38,6 @@ constexpr uint32_t kModelIdSL = 0x14;
 constexpr uint32_t kSimProtocolWord = 0x00020001;
 // Version a unit reports until an update stores another one: 1.4 build 0x0118.
 constexpr uint32_t kSimDefaultFirmwareVersion = 0x01040118;
-constexpr uint16_t kSimDefaultSerial = 0x0A2F;
 // Largest block the simulated boot loader offers for each start request.
 constexpr uint32_t kSimDefaultMaxBlockSize = 0x4000;
 // How long the unit is off the bus after a reset (shorter than the updater's first wait).
