@@ -1,19 +1,12 @@
 #include "platform/FireWireDevice.h"
 
-#include "platform/sim/SimBootLoader.h"
+#include "platform/sim/SimWorld.h"
 
 #include <atomic>
 
 namespace platform {
 
 namespace {
-
-// Never destroyed: the downloader may still close its device at process exit.
-FireWireDevices& SimulatedBus()
-{
-    static FireWireDevices& bus = *sim::SimFireWireDevices::WithDefaultUnit().release();
-    return bus;
-}
 
 std::atomic<FireWireDevices*> g_FireWireDevices{nullptr};
 
@@ -22,7 +15,7 @@ std::atomic<FireWireDevices*> g_FireWireDevices{nullptr};
 FireWireDevices& GetFireWireDevices()
 {
     FireWireDevices* installed = g_FireWireDevices.load();
-    return installed ? *installed : SimulatedBus();
+    return installed ? *installed : sim::SimWorld::Default().Devices();
 }
 
 FireWireDevices* SetFireWireDevices(FireWireDevices* devices)

@@ -53,7 +53,7 @@ public:
                                            std::unique_ptr<FireWireDevice>& device) = 0;
 };
 
-// The process's FireWire devices: the simulated bus unless a backend was installed. Not owned.
+// The process's FireWire devices: the simulated world's unless a backend was installed. Not owned.
 FireWireDevices& GetFireWireDevices();
 // Installs `devices` (nullptr restores the simulation); returns the previous one (nullptr for it).
 FireWireDevices* SetFireWireDevices(FireWireDevices* devices);

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxBackend.h"
 
+#include "platform/sim/SimWorld.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -48,8 +50,11 @@ LinuxBackend::~LinuxBackend()
 
 std::unique_ptr<LinuxBackend> InstallBackend(bool simulateSwitch, LinuxBackend::Log log)
 {
-    if (ChoosesSimulation(simulateSwitch))
+    if (ChoosesSimulation(simulateSwitch)) {
+        // Made here, not at first use, so both programs build it the same way before anything looks.
+        sim::SimWorld::Default();
         return nullptr;
+    }
     return std::make_unique<LinuxBackend>(std::move(log));
 }
 

@@ -44,7 +44,8 @@ private:
     FireWireDevices* mPreviousDevices = nullptr;
 };
 
-// Both programs call this at start: null on the simulated world, else the installed real services.
+// Both programs call this at start: null on the simulated world, which it builds from the environment
+// (SimWorld::Default), else the installed real services.
 std::unique_ptr<LinuxBackend> InstallBackend(bool simulateSwitch, LinuxBackend::Log log);
 
 } // namespace platform::linux_backend

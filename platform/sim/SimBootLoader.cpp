@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
+#include "platform/sim/SimUnit.h"
+#include "platform/sim/UnderLock.h"
 #include "unit/UnitRegisters.h"
 
 #include <algorithm>
@@ -25,28 +27,6 @@ constexpr uint32_t kBlockRefused = 0xFFFFFFFF;
 constexpr int32_t kStatusRejected = -1;
 constexpr size_t kOperandCount = 10;
 constexpr size_t kImageHeaderOperandFirst = 0x08;
-
-// The scripted settings and read-outs of the simulated unit and bus: one field under the object's lock.
-template <typename Field, typename Value>
-void StoreUnderLock(std::mutex& mutex, Field& field, Value&& value)
-{
-    std::lock_guard lock(mutex);
-    field = std::forward<Value>(value);
-}
-
-template <typename Map, typename Key, typename Value>
-void StoreUnderLockAt(std::mutex& mutex, Map& map, const Key& key, Value&& value)
-{
-    std::lock_guard lock(mutex);
-    map[key] = std::forward<Value>(value);
-}
-
-template <typename Field>
-Field LoadUnderLock(std::mutex& mutex, const Field& field)
-{
-    std::lock_guard lock(mutex);
-    return field;
-}
 
 uint32_t Le32(const uint8_t* bytes)
 {
@@ -179,6 +159,18 @@ SimBootLoader::SimBootLoader(uint64_t guid, std::string stateDir)
     mVersion = ReadFirmwareVersionFile(mStateDir, kSimDefaultFirmwareVersion);
 }
 
+SimBootLoader::SimBootLoader(std::shared_ptr<SimUnit> unit)
+    : mGuid(unit->Guid()), mStateDir(unit->StateDir()), mUnit(std::move(unit))
+{
+    mModelId = ModelIdForGuid(mGuid);
+}
+
+uint32_t SimBootLoader::VersionLocked() const
+{
+    // A bound loader and its unit are one: whatever version the unit holds is the one it reports.
+    return mUnit ? mUnit->FirmwareVersion() : mVersion;
+}
+
 IOReturn SimBootLoader::Read(const FireWireAddress& address, void* buffer, uint32_t& size)
 {
     std::lock_guard lock(mMutex);
@@ -231,7 +223,7 @@ std::array<uint8_t, kBootInfoSize> SimBootLoader::BootInfoLocked() const
     PutLe32(block.data() + 0x08, kSimProtocolWord);
     PutLe32(block.data() + 0x0C, mInBootLoader ? 1 : 0);
     PutLe32(block.data() + 0x18, mModelId);
-    PutLe32(block.data() + 0x34, mVersion);
+    PutLe32(block.data() + 0x34, VersionLocked());
     return block;
 }
 
@@ -321,8 +313,13 @@ void SimBootLoader::HandleRequest(const uint8_t* record)
         const bool accepted = !mRejectImage && ImageAcceptable();
         if (accepted) {
             mFirmware = mReceived;
-            mVersion = Le32(mFirmware.data() + kSimImageVersionOffset);
-            WriteFirmwareVersionFile(mStateDir, mVersion);
+            const uint32_t version = Le32(mFirmware.data() + kSimImageVersionOffset);
+            if (mUnit) {
+                mUnit->SetFirmwareVersion(version);
+            } else {
+                mVersion = version;
+                WriteFirmwareVersionFile(mStateDir, version);
+            }
         }
         mUpdate = UpdateState::Idle;
         mReceived.clear();
@@ -412,7 +409,8 @@ uint32_t SimBootLoader::ModelId() const
 
 uint32_t SimBootLoader::FirmwareVersion() const
 {
-    return LoadUnderLock(mMutex, mVersion);
+    std::lock_guard lock(mMutex);
+    return VersionLocked();
 }
 
 bool SimBootLoader::InBootLoader() const
@@ -503,124 +501,6 @@ void SimBootLoader::SetMisnumberedBlock(std::optional<uint32_t> block)
 void SimBootLoader::SetRejectImage(bool reject)
 {
     StoreUnderLock(mMutex, mRejectImage, reject);
-}
-
-SimBootLoaderDevice::SimBootLoaderDevice(std::shared_ptr<SimBootLoader> unit, uint32_t generation,
-                                         IOReturn openResult)
-    : mUnit(std::move(unit)), mGeneration(generation), mOpenResult(openResult)
-{
-}
-
-IOReturn SimBootLoaderDevice::Open()
-{
-    if (mOpenResult != kIOReturnSuccess)
-        return mOpenResult;
-    mOpen = true;
-    return kIOReturnSuccess;
-}
-
-void SimBootLoaderDevice::Close()
-{
-    mOpen = false;
-}
-
-IOReturn SimBootLoaderDevice::Check(bool failOnReset, uint32_t generation) const
-{
-    if (!mOpen)
-        return kIOReturnError;
-    if (failOnReset && generation != mGeneration)
-        return kIOReturnBusGeneration;
-    return kIOReturnSuccess;
-}
-
-IOReturn SimBootLoaderDevice::Read(const FireWireAddress& address, void* buffer, uint32_t& size,
-                                   bool failOnReset, uint32_t generation)
-{
-    IOReturn result = Check(failOnReset, generation);
-    if (result != kIOReturnSuccess) {
-        size = 0;
-        return result;
-    }
-    return mUnit->Read(address, buffer, size);
-}
-
-IOReturn SimBootLoaderDevice::Write(const FireWireAddress& address, const void* buffer, uint32_t& size,
-                                    bool failOnReset, uint32_t generation)
-{
-    IOReturn result = Check(failOnReset, generation);
-    if (result != kIOReturnSuccess) {
-        size = 0;
-        return result;
-    }
-    return mUnit->Write(address, buffer, size);
-}
-
-std::unique_ptr<SimFireWireDevices> SimFireWireDevices::WithDefaultUnit()
-{
-    auto devices = std::make_unique<SimFireWireDevices>();
-    devices->AddUnit(MakeUnitGuid(kGuidModelXL, kSimDefaultSerial));
-    return devices;
-}
-
-std::vector<FireWireService> SimFireWireDevices::Match(uint32_t vendorId)
-{
-    std::lock_guard lock(mMutex);
-    std::vector<FireWireService> matched;
-    for (const Node& node : mNodes) {
-        if (node.service.vendorId == vendorId)
-            matched.push_back(node.service);
-    }
-    return matched;
-}
-
-IOReturn SimFireWireDevices::CreateDeviceInterface(const FireWireService& service,
-                                                   std::unique_ptr<FireWireDevice>& device)
-{
-    std::lock_guard lock(mMutex);
-    device.reset();
-    auto node = std::find_if(mNodes.begin(), mNodes.end(),
-                             [&](const Node& n) { return n.service.id == service.id; });
-    if (node == mNodes.end() || !node->unit)
-        return kIOReturnError;
-    if (mCreateResult != kIOReturnSuccess)
-        return mCreateResult;
-    device = std::make_unique<SimBootLoaderDevice>(node->unit, mGeneration, mOpenResult);
-    ++mInterfacesMade;
-    return kIOReturnSuccess;
-}
-
-std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::string stateDir)
-{
-    auto unit = std::make_shared<SimBootLoader>(guid, std::move(stateDir));
-    std::lock_guard lock(mMutex);
-    mNodes.push_back({{mNextId++, kCorvaneVendorId, guid}, unit});
-    return unit;
-}
-
-void SimFireWireDevices::AddDevice(uint32_t vendorId, std::optional<uint64_t> guid)
-{
-    std::lock_guard lock(mMutex);
-    mNodes.push_back({{mNextId++, vendorId, guid}, nullptr});
-}
-
-void SimFireWireDevices::SetBusGeneration(uint32_t generation)
-{
-    StoreUnderLock(mMutex, mGeneration, generation);
-}
-
-void SimFireWireDevices::SetCreateResult(IOReturn result)
-{
-    StoreUnderLock(mMutex, mCreateResult, result);
-}
-
-void SimFireWireDevices::SetOpenResult(IOReturn result)
-{
-    StoreUnderLock(mMutex, mOpenResult, result);
-}
-
-size_t SimFireWireDevices::InterfacesMade() const
-{
-    return LoadUnderLock(mMutex, mInterfacesMade);
 }
 
 } // namespace platform::sim

@@ -1,6 +1,7 @@
 // The simulated unit's boot loader as the bus sees it: boot-information block, mailbox and firmware store.
 #pragma once
 #include "platform/FireWireDevice.h"
+#include "platform/sim/SimFireWireDevices.h"
 
 #include <array>
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace platform::sim {
+
+class SimUnit;
 
 // The boot loader's mailbox, all at address_hi 0xFFFF. Fields are little-endian.
 constexpr uint16_t kBootLoaderAddressHi = 0xFFFF;
@@ -35,7 +38,6 @@ constexpr uint32_t kModelIdSL = 0x14;
 constexpr uint32_t kSimProtocolWord = 0x00020001;
 // Version a unit reports until an update stores another one: 1.4 build 0x0118.
 constexpr uint32_t kSimDefaultFirmwareVersion = 0x01040118;
-constexpr uint16_t kSimDefaultSerial = 0x0A2F;
 // Largest block the simulated boot loader offers for each start request.
 constexpr uint32_t kSimDefaultMaxBlockSize = 0x4000;
 // How long the unit is off the bus after a reset (shorter than the updater's first wait).
@@ -92,6 +94,9 @@ class SimBootLoader {
 public:
     // Reads the firmware version from `stateDir` (UnitStateDir(guid) when empty).
     explicit SimBootLoader(uint64_t guid, std::string stateDir = {});
+    // The boot loader of `unit`: it starts from the unit's firmware version, and an image it accepts
+    // becomes the unit's version, kept where the unit keeps its state (nowhere for a unit that keeps none).
+    explicit SimBootLoader(std::shared_ptr<SimUnit> unit);
 
     // Transfers from the device interface. Thread-safe.
     IOReturn Read(const FireWireAddress& address, void* buffer, uint32_t& size);
@@ -135,6 +140,7 @@ private:
     };
 
     std::array<uint8_t, kBootInfoSize> BootInfoLocked() const;
+    uint32_t VersionLocked() const;
     IOReturn ReadLocked(uint32_t addressLo, uint8_t* buffer, uint32_t size) const;
     IOReturn WriteLocked(uint32_t addressLo, const uint8_t* buffer, uint32_t size);
     void HandleRequest(const uint8_t* record);
@@ -147,10 +153,11 @@ private:
 
     const uint64_t mGuid;
     const std::string mStateDir;
+    const std::shared_ptr<SimUnit> mUnit;   // null for a boot loader of its own
 
     mutable std::mutex mMutex;
     uint32_t mModelId = kModelIdXL;
-    uint32_t mVersion = kSimDefaultFirmwareVersion;
+    uint32_t mVersion = kSimDefaultFirmwareVersion;   // a bound loader's is its unit's
     bool mInBootLoader = false;
     uint64_t mUnavailableUntilUs = 0;
     UpdateState mUpdate = UpdateState::Idle;
@@ -175,61 +182,6 @@ private:
     std::map<uint8_t, bool> mStaleEcho;
     std::optional<uint32_t> mMisnumberedBlock;
     bool mRejectImage = false;
-};
-
-// A FireWire device interface on one simulated unit.
-class SimBootLoaderDevice final : public FireWireDevice {
-public:
-    SimBootLoaderDevice(std::shared_ptr<SimBootLoader> unit, uint32_t generation, IOReturn openResult);
-
-    IOReturn Open() override;
-    void Close() override;
-    uint32_t GetBusGeneration() const override { return mGeneration; }
-    IOReturn Read(const FireWireAddress& address, void* buffer, uint32_t& size, bool failOnReset,
-                  uint32_t generation) override;
-    IOReturn Write(const FireWireAddress& address, const void* buffer, uint32_t& size, bool failOnReset,
-                   uint32_t generation) override;
-
-private:
-    IOReturn Check(bool failOnReset, uint32_t generation) const;
-
-    std::shared_ptr<SimBootLoader> mUnit;
-    const uint32_t mGeneration;
-    const IOReturn mOpenResult;
-    bool mOpen = false;
-};
-
-// The simulated FireWire bus: units of the family and, for matching tests, other devices.
-class SimFireWireDevices final : public FireWireDevices {
-public:
-    // One Deck XL with the default serial, its state in UnitStateDir(guid).
-    static std::unique_ptr<SimFireWireDevices> WithDefaultUnit();
-
-    std::vector<FireWireService> Match(uint32_t vendorId) override;
-    IOReturn CreateDeviceInterface(const FireWireService& service,
-                                   std::unique_ptr<FireWireDevice>& device) override;
-
-    std::shared_ptr<SimBootLoader> AddUnit(uint64_t guid, std::string stateDir = {});
-    // A device without a boot loader of ours; its interface cannot be made.
-    void AddDevice(uint32_t vendorId, std::optional<uint64_t> guid);
-    void SetBusGeneration(uint32_t generation);
-    void SetCreateResult(IOReturn result);
-    void SetOpenResult(IOReturn result);
-    size_t InterfacesMade() const;
-
-private:
-    struct Node {
-        FireWireService service;
-        std::shared_ptr<SimBootLoader> unit;
-    };
-
-    mutable std::mutex mMutex;
-    std::vector<Node> mNodes;
-    uint32_t mNextId = 1;
-    uint32_t mGeneration = 1;
-    IOReturn mCreateResult = kIOReturnSuccess;
-    IOReturn mOpenResult = kIOReturnSuccess;
-    size_t mInterfacesMade = 0;
 };
 
 } // namespace platform::sim

@@ -1,5 +1,6 @@
 #include "platform/sim/SimWorld.h"
 
+#include "platform/SimulatedWorld.h"
 #include "unit/UnitRegisters.h"
 
 #include <charconv>
@@ -10,7 +11,6 @@ namespace platform::sim {
 
 namespace {
 
-constexpr const char* kScenarioVariable = "CORVANE_SIM";
 // The host's own FireWire controller: its GUID is not a unit's.
 constexpr int64_t kControllerGUID = 0x0011D1FFFE00A1B2;
 constexpr const char* kUIDPrefix = "firewire-audio:";
@@ -22,6 +22,14 @@ std::string GUIDDecimal(uint64_t guid)
     char text[24] = {};
     const auto result = std::to_chars(text, text + sizeof text, static_cast<int64_t>(guid));
     return std::string(text, result.ptr);
+}
+
+SimScenario ScenarioFromEnvironment(std::string* error)
+{
+    const char* path = std::getenv(kSimulationVariable);
+    if (!path || !*path)
+        return SimScenario::BuiltIn();
+    return SimScenario::LoadOrBuiltIn(path, error);
 }
 
 SimWorld::SimWorld(const SimScenario& scenario, SimBus& bus, bool persistent) : mBus(bus)
@@ -43,11 +51,16 @@ SimWorld::SimWorld(const SimScenario& scenario, SimBus& bus, bool persistent) : 
             config.firmwareVersion = spec.firmware;
         config.name = spec.name;
         config.persistent = persistent;
-        mUnits.emplace_back().unit = std::make_shared<SimUnit>(config);
+        WorldUnit& unit = mUnits.emplace_back();
+        unit.unit = std::make_shared<SimUnit>(config);
+        unit.bootLoader = std::make_shared<SimBootLoader>(unit.unit);
+        // A program runs against it for hours; only tests read the trace, and they turn it on.
+        unit.bootLoader->SetTraceEnabled(false);
     }
     for (size_t i = 0; i < mUnits.size(); ++i) {
         mUnits[i].unit->onRestart = [this, i](SimUnit&) { Republish(i); };
         mBus.Plug(mUnits[i].unit);
+        mDevices.PlugUnit(mUnits[i].bootLoader);
         Publish(mUnits[i]);
     }
     for (const SimScenario::Device& spec : scenario.devices) {
@@ -65,26 +78,26 @@ SimWorld::~SimWorld()
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     for (WorldUnit& unit : mUnits) {
         unit.unit->onRestart = nullptr;
-        if (unit.plugged)
+        if (unit.plugged) {
             mBus.Unplug(*unit.unit);
+            mDevices.UnplugUnit(*unit.bootLoader);
+        }
     }
+}
+
+std::unique_ptr<SimWorld> SimWorld::FromEnvironment(SimBus& bus)
+{
+    std::string error;
+    const SimScenario scenario = ScenarioFromEnvironment(&error);
+    if (!error.empty())
+        std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kSimulationVariable, error.c_str());
+    return std::make_unique<SimWorld>(scenario, bus, true);
 }
 
 SimWorld& SimWorld::Default()
 {
-    static SimWorld world(
-        [] {
-            const char* path = std::getenv(kScenarioVariable);
-            if (!path || !*path)
-                return SimScenario::BuiltIn();
-            std::string error;
-            SimScenario scenario = SimScenario::LoadOrBuiltIn(path, &error);
-            if (!error.empty())
-                std::fprintf(stderr, "%s: %s; using the built-in scenario\n", kScenarioVariable, error.c_str());
-            return scenario;
-        }(),
-        DefaultBus(), true);
-    return world;
+    static const std::unique_ptr<SimWorld> world = FromEnvironment(DefaultBus());
+    return *world;
 }
 
 size_t SimWorld::UnitCount() const
@@ -102,6 +115,12 @@ std::shared_ptr<SimUnit> SimWorld::Unit(size_t unit) const
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     return At(unit).unit;
+}
+
+std::shared_ptr<SimBootLoader> SimWorld::BootLoader(size_t unit) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return At(unit).bootLoader;
 }
 
 uint64_t SimWorld::UnitGUID(size_t unit) const
@@ -185,6 +204,7 @@ void SimWorld::Unplug(size_t unit)
     if (!found.plugged)
         return;
     mBus.Unplug(*found.unit);
+    mDevices.UnplugUnit(*found.bootLoader);
     Withdraw(found, false);
 }
 
@@ -195,6 +215,7 @@ void SimWorld::Replug(size_t unit)
     if (found.plugged)
         return;
     mBus.Plug(found.unit);
+    mDevices.PlugUnit(found.bootLoader);
     Publish(found);
 }
 
@@ -237,14 +258,19 @@ AudioStatus SimWorld::SetRateFromDriver(size_t unit, double hz)
 }
 
 ScopedSimWorld::ScopedSimWorld(SimWorld& world)
-    : mPreviousRegistry(SetDeviceRegistry(&world.Registry())), mPreviousAudio(SetAudioDevices(&world.Audio()))
+    : mPreviousBus(SetFireWireAudio(&world.Bus())),
+      mPreviousRegistry(SetDeviceRegistry(&world.Registry())),
+      mPreviousAudio(SetAudioDevices(&world.Audio())),
+      mPreviousDevices(SetFireWireDevices(&world.Devices()))
 {
 }
 
 ScopedSimWorld::~ScopedSimWorld()
 {
-    SetDeviceRegistry(mPreviousRegistry);
+    SetFireWireDevices(mPreviousDevices);
     SetAudioDevices(mPreviousAudio);
+    SetDeviceRegistry(mPreviousRegistry);
+    SetFireWireAudio(mPreviousBus);
 }
 
 } // namespace platform::sim

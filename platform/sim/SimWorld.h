@@ -1,9 +1,12 @@
 // The simulated world the programs run against: the units of a scenario, their entries in the device
-// registry and their audio devices, besides any other audio devices of the scenario.
+// registry, their audio devices and their boot loaders, besides any other audio devices of the scenario.
 #pragma once
 #include "platform/AudioDevices.h"
 #include "platform/DeviceRegistry.h"
+#include "platform/FireWireAudio.h"
+#include "platform/FireWireDevice.h"
 #include "platform/sim/SimAudio.h"
+#include "platform/sim/SimBootLoader.h"
 #include "platform/sim/SimBus.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimScenario.h"
@@ -20,6 +23,10 @@ namespace platform::sim {
 // The text of a GUID in the unit's audio device UID: signed decimal.
 std::string GUIDDecimal(uint64_t guid);
 
+// The scenario CORVANE_SIM names; the built-in one when it is unset or empty, or when the file cannot be
+// used, and then `error` says why.
+SimScenario ScenarioFromEnvironment(std::string* error);
+
 class SimWorld {
 public:
     // Puts the scenario's units on `bus` (they leave it with the world). `persistent`: whether the
@@ -29,17 +36,26 @@ public:
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
-    // The process's default world on the default bus, made at first use from the file named by
-    // CORVANE_SIM, else the built-in scenario. A file that cannot be used is reported on standard
-    // error once and the built-in scenario is used instead.
+    // The world of a simulated program: the scenario from the environment on `bus`, its units keeping
+    // their state in the state folder, so every program run from the same environment sees the same units
+    // in the same state. A scenario file that cannot be used is reported on standard error, and the
+    // built-in scenario is used instead.
+    static std::unique_ptr<SimWorld> FromEnvironment(SimBus& bus);
+    // The process's world on the default bus, made by FromEnvironment at first use; both programs make
+    // it at start when they run simulated.
     static SimWorld& Default();
 
     SimRegistry& Registry() { return mRegistry; }
     SimAudio& Audio() { return mAudio; }
+    SimBus& Bus() { return mBus; }
+    // The units' boot loaders as the updater finds them; a unit leaves it while unplugged.
+    SimFireWireDevices& Devices() { return mDevices; }
 
     size_t UnitCount() const;
     // The unit itself, on the bus while plugged.
     std::shared_ptr<SimUnit> Unit(size_t unit) const;
+    // Its boot loader: what the updater talks to; an update it accepts is the unit's new firmware version.
+    std::shared_ptr<SimBootLoader> BootLoader(size_t unit) const;
     uint64_t UnitGUID(size_t unit) const;
     uint32_t UnitNodeId(size_t unit) const;
     int UnitRate(size_t unit) const;
@@ -66,6 +82,7 @@ public:
 private:
     struct WorldUnit {
         std::shared_ptr<SimUnit> unit;
+        std::shared_ptr<SimBootLoader> bootLoader;
         bool plugged = false;
         std::vector<RegistryEntry> chain;   // the device entry first, the engine last
         AudioDeviceID audioDevice = 0;
@@ -79,13 +96,15 @@ private:
     SimBus& mBus;
     SimRegistry mRegistry;
     SimAudio mAudio;
+    SimFireWireDevices mDevices;
     mutable std::recursive_mutex mMutex;
     RegistryEntry mController = kNoRegistryEntry;
     std::vector<WorldUnit> mUnits;
     std::vector<AudioDeviceID> mOthers;
 };
 
-// Installs a world's registry and audio devices as the process's for the lifetime of a scope (tests).
+// Installs a world as the process's for the lifetime of a scope (tests): its bus, registry, audio devices
+// and the updater's FireWire devices.
 class ScopedSimWorld {
 public:
     explicit ScopedSimWorld(SimWorld& world);
@@ -94,8 +113,10 @@ public:
     ScopedSimWorld& operator=(const ScopedSimWorld&) = delete;
 
 private:
+    FireWireAudio* mPreviousBus;
     DeviceRegistry* mPreviousRegistry;
     AudioDevices* mPreviousAudio;
+    FireWireDevices* mPreviousDevices;
 };
 
 } // namespace platform::sim

@@ -1,6 +1,7 @@
 #include "platform/sim/SimBootLoader.h"
 
 #include "platform/Clock.h"
+#include "platform/sim/SimWorld.h"
 #include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -77,11 +78,15 @@ protected:
 
 TEST(SimUnitIdentity, TheDefaultUnitIsADeckXL)
 {
-    auto devices = SimFireWireDevices::WithDefaultUnit();
-    auto services = devices->Match(0x0C0A7E);
+    SimBus bus;
+    SimWorld world(SimScenario::BuiltIn(), bus, false);
+    auto services = world.Devices().Match(0x0C0A7E);
     ASSERT_EQ(services.size(), 1u);
-    EXPECT_EQ(services[0].guid, std::optional<uint64_t>(0x0C0A7E0100030A2F));
-    EXPECT_TRUE(devices->Match(0x000001).empty());
+    // Company 0x0C0A7E, 0x01, the XL's model field 3 and the built-in serial 3107.
+    EXPECT_EQ(services[0].guid, std::optional<uint64_t>(0x0C0A7E0100030C23));
+    EXPECT_EQ(world.BootLoader(0)->ModelId(), 0x13u);
+    EXPECT_EQ(world.BootLoader(0)->FirmwareVersion(), 0x01040118u);
+    EXPECT_TRUE(world.Devices().Match(0x000001).empty());
 }
 
 TEST(SimUnitIdentity, TheStateFolderIsNamedAfterTheGuid)

@@ -291,15 +291,20 @@ TEST_F(SimWorldTest, TheWorldTakesItsUnitsOffTheBusWhenItGoes)
     EXPECT_TRUE(mBus.Units().empty());
 }
 
-TEST_F(SimWorldTest, ScopedWorldInstallsItsRegistryAndAudioDevices)
+TEST_F(SimWorldTest, ScopedWorldInstallsItsBusRegistryAudioDevicesAndTheUpdatersDevices)
 {
     SimWorld world(TwoUnits(), mBus, false);
     {
         ScopedSimWorld installed(world);
+        EXPECT_EQ(&GetFireWireAudio(), &mBus);
         EXPECT_EQ(&GetDeviceRegistry(), &world.Registry());
         EXPECT_EQ(&GetAudioDevices(), &world.Audio());
+        EXPECT_EQ(&GetFireWireDevices(), &world.Devices());
     }
+    EXPECT_NE(&GetFireWireAudio(), &mBus);
     EXPECT_NE(&GetDeviceRegistry(), &world.Registry());
+    EXPECT_NE(&GetAudioDevices(), &world.Audio());
+    EXPECT_NE(&GetFireWireDevices(), &world.Devices());
 }
 
 } // namespace

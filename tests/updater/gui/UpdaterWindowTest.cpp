@@ -2,6 +2,7 @@
 #include "../UpdaterFixture.h"
 #include "platform/Clock.h"
 #include "platform/Restart.h"
+#include "platform/SimulatedWorld.h"
 #include "platform/sim/SimBootLoader.h"
 #include "updater/wx/AlertPanel.h"
 #include "updater/wx/UpdaterApp.h"
@@ -28,6 +29,7 @@ using namespace std::chrono_literals;
 constexpr auto kEventLimit = 20s;
 constexpr auto kPanelLimit = 10s;
 constexpr int kAnswerTickMs = 50;
+constexpr uint16_t kScenarioSerial = 0x0042;
 
 // Runs the event loop until `done` holds; false when it did not within `limit`.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEventLimit)
@@ -112,8 +114,9 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
     platform::ScopedClock useClock(clock);
     platform::SimRestart restart;
     platform::ScopedRestart useRestart(restart);
+    // The unit of the scenario main() names, as the program's start built its world from it.
     const std::string unitDir =
-        platform::sim::UnitStateDir(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, platform::sim::kSimDefaultSerial));
+        platform::sim::UnitStateDir(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, kScenarioSerial));
 
     ASSERT_TRUE(wxTheApp->CallOnInit());
     UpdaterFrame* frame = static_cast<UpdaterApp*>(wxTheApp)->Frame();
@@ -348,6 +351,9 @@ int main(int argc, char** argv)
     // Every file of the run, the simulated unit's firmware version included, goes to a folder of its own.
     ScratchDir state;
     setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    // Its world is the scenario CORVANE_SIM names, as the control panel's is: one XL of our own serial.
+    WriteAll(state.File("one-xl.scenario"), "unit model=XL serial=0x0042\n");
+    setenv(platform::kSimulationVariable, state.File("one-xl.scenario").c_str(), 1);
     wxApp::SetInstance(new UpdaterApp);
     // The program runs on the simulated world.
     char simulate[] = "--simulate";
