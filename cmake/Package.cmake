@@ -58,16 +58,16 @@ set(CPACK_PACKAGE_NAME corvane-control-deck)
 set(CPACK_PACKAGE_VENDOR "CorvaneControl Deck for Linux developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control panel and firmware updater for Corvane Deck audio interfaces")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-The control panel of the Corvane Deck XL and SL FireWire audio interfaces shows the
-unit's mixer in a skinned window and keeps its settings in step; it saves and loads
-mix files and one defaults file per unit. The firmware updater loads new firmware
-into the unit through its boot loader.
+# The synopsis is the summary; these lines are the extended description, at most 79 columns each.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The control panel of the Corvane Deck XL and SL FireWire audio interfaces
+shows the unit's mixer in a skinned window and keeps its settings in step; it
+saves and loads mix files and one defaults file per unit. The firmware updater
+loads new firmware into the unit through its boot loader.
 .
-Both programs also run on a simulated unit (--simulate). The package holds the udev
-rule that gives the user at the computer the unit's FireWire device nodes, and the
-helper and polkit action through which the updater hands the unit over from its
-kernel audio driver.")
+Both programs also run on a simulated unit (--simulate). The package holds the
+udev rule that gives the user at the computer the unit's FireWire device nodes,
+and the helper and polkit action through which the updater hands the unit over
+from its kernel audio driver.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.orvalen.example)
