@@ -13,6 +13,7 @@ set(expected ${entry} ${PREFIX}/share/corvane-control-deck/ProjectResources.res
              ${PREFIX}/share/metainfo/com.orvalen.corvane-control-deck.metainfo.xml
              ${PREFIX}/share/man/man1/corvane-control-deck.1.gz
              ${PREFIX}/share/man/man1/corvane-deck-updater.1.gz
+             ${PREFIX}/share/man/man8/corvane-deck-driver-helper.8.gz
              ${PREFIX}/share/icons/hicolor/scalable/apps/corvane-control-deck.svg)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/corvane-control-deck.png)

@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 
 set(CORVANE_METAINFO_ID com.orvalen.corvane-control-deck)
 set(corvane_app_wx ${CMAKE_SOURCE_DIR}/app/wx)
-set(corvane_man_pages corvane-control-deck.1 corvane-deck-updater.1)
+set(corvane_man_pages corvane-control-deck.1 corvane-deck-updater.1 corvane-deck-driver-helper.8)
 set(corvane_doc_out ${CMAKE_BINARY_DIR}/doc)
 
 install(FILES ${corvane_app_wx}/corvane-deck-updater.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -29,7 +29,8 @@ foreach(page IN LISTS corvane_man_pages)
     DEPENDS ${CMAKE_SOURCE_DIR}/doc/${page}
     VERBATIM)
   list(APPEND compressed ${corvane_doc_out}/${page}.gz)
-  install(FILES ${corvane_doc_out}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  install(FILES ${corvane_doc_out}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_command(OUTPUT ${corvane_doc_out}/changelog.gz
   COMMAND gzip -9nkf ${corvane_doc_out}/changelog
