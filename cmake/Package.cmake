@@ -16,7 +16,13 @@ install(FILES ${corvane_app_wx}/${CORVANE_METAINFO_ID}.metainfo.xml DESTINATION 
 
 # Manual pages and the package's changelog go in compressed, without a name or time stamp, so the same
 # sources give the same bytes.
-set(CORVANE_PACKAGE_VERSION "1.0.0" CACHE STRING "The version the Debian package and its changelog carry")
+# The package carries the project's version where project() gives one.
+if(PROJECT_VERSION)
+  set(corvane_version ${PROJECT_VERSION})
+else()
+  set(corvane_version 1.0.0)
+endif()
+set(CORVANE_PACKAGE_VERSION ${corvane_version} CACHE STRING "The version the Debian package and its changelog carry")
 set(CORVANE_PACKAGE_MAINTAINER "CorvaneControl Deck for Linux developers <deck@orvalen.example>")
 set(CPACK_PACKAGE_VERSION ${CORVANE_PACKAGE_VERSION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CORVANE_PACKAGE_MAINTAINER})
