@@ -1,5 +1,5 @@
-# Installs the build into a scratch prefix and checks that the desktop entry and the icon it names are
-# where the desktop looks for them. Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+# Installs the build into a scratch prefix and checks that the desktop entries, the icon they name, the
+# metainfo and the manual pages are where the desktop and man look for them. Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -8,8 +8,14 @@ if(NOT result EQUAL 0)
 endif()
 
 set(entry ${PREFIX}/share/applications/corvane-control-deck.desktop)
-set(expected ${entry} ${PREFIX}/share/corvane-control-deck/ProjectResources.res)
-foreach(size 48 128 256)
+set(expected ${entry} ${PREFIX}/share/corvane-control-deck/ProjectResources.res
+             ${PREFIX}/share/applications/corvane-deck-updater.desktop
+             ${PREFIX}/share/metainfo/com.orvalen.corvane-control-deck.metainfo.xml
+             ${PREFIX}/share/man/man1/corvane-control-deck.1.gz
+             ${PREFIX}/share/man/man1/corvane-deck-updater.1.gz
+             ${PREFIX}/share/man/man8/corvane-deck-driver-helper.8.gz
+             ${PREFIX}/share/icons/hicolor/scalable/apps/corvane-control-deck.svg)
+foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/corvane-control-deck.png)
 endforeach()
 foreach(file IN LISTS expected)

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace lb = platform::linux_backend;
 
@@ -56,20 +57,56 @@ TEST(LinuxServices, TheControlPanelGetsTheRealAudioDevicesOnly)
     EXPECT_FALSE(Now().linuxAudio);
 }
 
-// pkexec finds the action by the helper's path; with any other path it would fall back to asking for
-// a password at every call.
-TEST(DriverHelperPolicy, KeepsTheAdministratorsAnswerForTheInstalledHelper)
+std::string PolicyText()
 {
     std::ifstream file(CORVANE_POLKIT_POLICY);
     std::stringstream text;
     text << file.rdbuf();
-    const std::string policy = text.str();
-    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
-    EXPECT_NE(policy.find("<allow_inactive>auth_admin_keep</allow_inactive>"), std::string::npos);
-    EXPECT_NE(policy.find("<allow_any>auth_admin_keep</allow_any>"), std::string::npos);
+    return text.str();
+}
+
+// Every value the element `tag` holds in `text`, in order.
+std::vector<std::string> ValuesOf(const std::string& text, const std::string& tag)
+{
+    std::vector<std::string> values;
+    const std::string open = "<" + tag + ">";
+    const std::string close = "</" + tag + ">";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t from = at + open.size();
+        const size_t to = text.find(close, from);
+        values.push_back(to == std::string::npos ? std::string("(unclosed)") : text.substr(from, to - from));
+    }
+    return values;
+}
+
+// polkit(8), "DECLARING ACTIONS": allow_any applies to any client, allow_inactive to a local inactive
+// session, allow_active to the active local session; each is one of no, yes, auth_self, auth_admin,
+// auth_self_keep or auth_admin_keep. Only the user at the machine may ask, and an administrator answers.
+TEST(DriverHelperPolicy, AsksForAnAdministratorOnlyInTheActiveLocalSession)
+{
+    const std::string policy = PolicyText();
+    const struct {
+        const char* tag;
+        const char* value;
+    } kDefaults[] = {
+        {"allow_any", "no"},
+        {"allow_inactive", "no"},
+        {"allow_active", "auth_admin_keep"},
+    };
+    for (const auto& row : kDefaults) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(ValuesOf(policy, row.tag), std::vector<std::string>{row.value}) << policy;
+    }
+    EXPECT_EQ(ValuesOf(policy, "defaults").size(), 1u) << "one set of defaults, for the one action";
+}
+
+// pkexec finds the action by the helper's path; with any other path it would fall back to asking for
+// a password at every call.
+TEST(DriverHelperPolicy, NamesTheInstalledHelper)
+{
     const std::string path = "<annotate key=\"org.freedesktop.policykit.exec.path\">" +
                              lb::SysfsDriverControl::InstalledPaths().helper + "</annotate>";
-    EXPECT_NE(policy.find(path), std::string::npos) << policy;
+    EXPECT_NE(PolicyText().find(path), std::string::npos) << PolicyText();
 }
 
 } // namespace
