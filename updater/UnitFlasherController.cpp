@@ -129,7 +129,7 @@ bool UnitFlasherController::ReadImages()
     mImageStopStatus = text::kCouldNotStart;
     bool any = false;
     for (uint32_t model : firmware::kModelIds) {
-        ImageFile file{model};
+        ImageFile file{model, 0, {}};
         const std::string path = mFirmwareFolder + "/" + firmware::ResourceName(model) + "." + firmware::kResourceType;
         file.error = firmware::ReadImageFile(path, file.bytes);
         any = any || file.error == 0;

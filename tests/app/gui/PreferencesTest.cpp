@@ -71,8 +71,9 @@ TEST_F(PreferencesFile, AFileThatIsNoneOrTooLongGivesTheDefaultsAndIsLeftAsItWas
         }
 
         EXPECT_EQ(fs::symlink_status(path).type(), before.type());
-        if (fs::is_regular_file(before))
+        if (fs::is_regular_file(before)) {
             EXPECT_EQ(fs::file_size(path), sizeBefore);
+        }
         fs::remove(path, ec);
     }
 }
