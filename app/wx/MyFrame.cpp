@@ -12,7 +12,10 @@
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
 #include "platform/Paths.h"
+#include "platform/Version.h"
+#include "platform/wx/WxWebPage.h"
 #include "unit/CorvaneHAL.h"
+#include "unit/DebugLog.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -24,8 +27,9 @@
 
 namespace {
 
-constexpr const char* kVersionMajorMinor = "2.3";
-constexpr const char* kVersionBuild = "8404";
+// The project's version, which --version gives too.
+constexpr const char* kVersionMajorMinor = platform::kProjectVersionMajorMinor;
+constexpr const char* kVersionBuild = platform::kProjectVersionBuild;
 constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
 constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
@@ -318,8 +322,9 @@ void MyFrame::OnQuit(wxCommandEvent& /*event*/)
 
 void MyFrame::OpenURL(const std::string& address)
 {
-    // A failure shows nothing.
-    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
+    // A failure shows nothing; the log says which page did not open.
+    if (!OpenWebPage(address))
+        DebugLog::Printf("MyFrame::OpenURL() : no browser could be started for %s\n", address.c_str());
 }
 
 void MyFrame::OnOnlineSupport(wxCommandEvent& /*event*/)
