@@ -55,7 +55,9 @@ int WxModalEnder::Enter(wxDialog* dialog)
 {
     if (mEnding)
         return wxID_CANCEL;
-    mOpen.push_back(dialog);
+    // A file dialog's ShowModal calls its base class's, so the same dialog can enter twice; it is one box.
+    if (std::find(mOpen.begin(), mOpen.end(), dialog) == mOpen.end())
+        mOpen.push_back(dialog);
     return wxID_NONE;
 }
 
