@@ -1,7 +1,5 @@
 #include "platform/CommandLine.h"
 
-#include "platform/Version.h"
-
 #include <cstring>
 
 namespace platform {
@@ -27,6 +25,21 @@ constexpr const char* kSharedEnvironment =
 
 } // namespace
 
+std::string ProjectVersion()
+{
+    return std::string(CORVANE_VERSION_MAJOR_MINOR) + "." + CORVANE_VERSION_BUILD;
+}
+
+const char* ProjectVersionMajorMinor()
+{
+    return CORVANE_VERSION_MAJOR_MINOR;
+}
+
+const char* ProjectVersionBuild()
+{
+    return CORVANE_VERSION_BUILD;
+}
+
 EarlyRequest FindEarlyRequest(int argc, const char* const* argv)
 {
     for (int i = 1; i < argc && argv[i]; ++i) {
@@ -49,7 +62,7 @@ std::string HelpText(const ProgramHelp& help)
 
 std::string VersionText(const char* program)
 {
-    return std::string(program) + " " + kProjectVersion + "\n";
+    return std::string(program) + " " + ProjectVersion() + "\n";
 }
 
 std::string HelpHint(const char* program)

@@ -6,6 +6,11 @@
 
 namespace platform {
 
+// The project's version, "2.3.8404": its major and minor numbers, and its build number.
+std::string ProjectVersion();
+const char* ProjectVersionMajorMinor();
+const char* ProjectVersionBuild();
+
 enum class EarlyRequest { kNone, kHelp, kVersion };
 
 // A program's own parts of its help; the options and the simulated world's variable, which every program

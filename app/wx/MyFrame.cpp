@@ -12,7 +12,7 @@
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
 #include "platform/Paths.h"
-#include "platform/Version.h"
+#include "platform/CommandLine.h"
 #include "platform/wx/WxWebPage.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
@@ -27,9 +27,6 @@
 
 namespace {
 
-// The project's version, which --version gives too.
-constexpr const char* kVersionMajorMinor = platform::kProjectVersionMajorMinor;
-constexpr const char* kVersionBuild = platform::kProjectVersionBuild;
 constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
 constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
@@ -282,7 +279,9 @@ void MyFrame::ShowUnitMenu()
 std::string MyFrame::AboutText(const FirmwareInfo* firmware)
 {
     char line[128];
-    std::snprintf(line, sizeof line, "CorvaneControl Deck Version %s.%s\n\n", kVersionMajorMinor, kVersionBuild);
+    // The project's version, which --version gives too.
+    std::snprintf(line, sizeof line, "CorvaneControl Deck Version %s.%s\n\n", platform::ProjectVersionMajorMinor(),
+                  platform::ProjectVersionBuild());
     std::string text = line;
     if (firmware) {
         text += firmware->xl ? "Corvane Deck XL" : "Corvane Deck SL";
