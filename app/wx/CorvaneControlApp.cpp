@@ -10,10 +10,12 @@
 #include "app/wx/MixFileHandOver.h"
 #include "app/wx/Preferences.h"
 #include "platform/wx/WxMainThreadPoster.h"
+#include "platform/wx/WxModalEnder.h"
 #include "platform/wx/WxSignalWatch.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
+#include "platform/CommandLine.h"
 #include "platform/Paths.h"
 #include "platform/linux/LinuxBackend.h"
 #include "platform/linux/LinuxServices.h"
@@ -40,19 +42,6 @@ constexpr long kMainStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE
 constexpr long kConnectionLostStyle = wxCAPTION | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW;
 // The dialog is transient for the active frame, so it stays above the floating window.
 constexpr long kNameDialogStyle = wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU;
-
-// A request to end (Ctrl+C, a session's end) closes the windows like Quit, so the shut-down saves the
-// unit's defaults. It runs in the event loop, not in the signal's own context.
-void CloseOnSignal(int /*signal*/)
-{
-    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
-    if (!app)
-        return;
-    if (MyFrame* frame = app->GetMainFrame())
-        frame->Close(true);
-    else
-        app->ExitMainLoop();
-}
 
 long MessageStyle(MessageForm form)
 {
@@ -82,6 +71,12 @@ void CorvaneControlApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     parser.AddParam("filename", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
     parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
+}
+
+bool CorvaneControlApp::OnCmdLineError(wxCmdLineParser& /*parser*/)
+{
+    platform::PrintHelpHint(kProgramName, stderr);
+    return false;
 }
 
 bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
@@ -148,6 +143,14 @@ bool CorvaneControlApp::OnInit()
     SetAppName(kAppName);
     if (!wxApp::OnInit())
         return false;
+    // Before anything that can show a box. The old watch goes first: it gives the signals back their
+    // earlier dispositions.
+    mQuitSignalled = false;
+    mMainLoopStarted = false;
+    mSignals.reset();
+    mModalEnder = std::make_unique<WxModalEnder>();
+    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+                                               [this](int) { OnQuitSignal(); });
 
     {
         std::unique_ptr<wxFileConfig> config = Preferences::Open();
@@ -193,9 +196,6 @@ bool CorvaneControlApp::OnInit()
     CreateWindows();
 
     mController->ShowFirstState();
-    // The old watch goes first: it gives the signals back their earlier dispositions.
-    mSignals.reset();
-    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP}, CloseOnSignal);
     // Without a fit place for the socket, later launches are refused as a second copy.
     mHandOverServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { OpenFromDesktop(path); });
     if (!mHandOverServer->Start())
@@ -207,7 +207,32 @@ int CorvaneControlApp::OnRun()
 {
     if (mHandedOver)
         return 0;
+    mMainLoopStarted = true;
+    // A signal during the start: the quit it asked for waited for the loop.
+    if (mQuitSignalled)
+        CallAfter([this] { QuitAsQuitDoes(); });
     return wxApp::OnRun();
+}
+
+void CorvaneControlApp::OnQuitSignal()
+{
+    // A box left up would hold the program in its loop; its caller sees it cancelled, as if closed.
+    mQuitSignalled = true;
+    if (mModalEnder)
+        mModalEnder->EndAll();
+    // Once the boxes' callers are back in the loop, not from inside them.
+    CallAfter([this] { QuitAsQuitDoes(); });
+}
+
+void CorvaneControlApp::QuitAsQuitDoes()
+{
+    if (!mMainLoopStarted)
+        return;
+    // Closing the control window, as Quit does, freezes the model, so the shut-down saves the unit's defaults.
+    if (MyFrame* frame = mMainFrame ? mMainFrame.get() : mFloatFrame.get())
+        frame->Close(true);
+    else
+        ExitMainLoop();
 }
 
 void CorvaneControlApp::OpenFromDesktop(const std::string& path)

@@ -19,6 +19,7 @@ class CorvaneAC3GUI;
 class CorvaneNormalGUI;
 class CorvaneShrinkGUI;
 class WxMainThreadPoster;
+class WxModalEnder;
 class WxSignalWatch;
 class wxSingleInstanceChecker;
 
@@ -50,10 +51,15 @@ public:
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    // The parser has printed what was wrong; one line says where the usage is.
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
     // The heartbeat; a pass entered from a modal loop inside another only delivers idle events.
     bool ProcessIdle() override;
     // A launch that handed its mix file to the panel already running ends here, quietly, with 0.
     int OnRun() override;
+
+    // The program's name in its own messages.
+    static constexpr const char* kProgramName = "corvane-control-deck";
 
     // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
     static void SelectUnitByIndex(unsigned n);
@@ -104,6 +110,9 @@ private:
     // Windows first, then the layouts, then the model: each observes or draws through the next.
     void TearDown();
     MyFrame* Frame(AppFrame frame) const;
+    // Interrupt, terminate and hang-up: every box is ended, and the program then quits as Quit does.
+    void OnQuitSignal();
+    void QuitAsQuitDoes();
 
     std::unique_ptr<AppController> mController;
     std::unique_ptr<CorvaneAC3GUI> mAC3GUI;
@@ -124,5 +133,8 @@ private:
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned
     bool mPosterInstalled = false;
+    std::unique_ptr<WxModalEnder> mModalEnder;
     std::unique_ptr<WxSignalWatch> mSignals;
+    bool mQuitSignalled = false;
+    bool mMainLoopStarted = false;
 };

@@ -12,7 +12,10 @@
 #include "app/wx/Preferences.h"
 #include "controls/CorvaneGUI.h"
 #include "platform/Paths.h"
+#include "platform/CommandLine.h"
+#include "platform/wx/WxWebPage.h"
 #include "unit/CorvaneHAL.h"
+#include "unit/DebugLog.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -24,8 +27,6 @@
 
 namespace {
 
-constexpr const char* kVersionMajorMinor = "2.3";
-constexpr const char* kVersionBuild = "8404";
 constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
 constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
@@ -278,7 +279,9 @@ void MyFrame::ShowUnitMenu()
 std::string MyFrame::AboutText(const FirmwareInfo* firmware)
 {
     char line[128];
-    std::snprintf(line, sizeof line, "CorvaneControl Deck Version %s.%s\n\n", kVersionMajorMinor, kVersionBuild);
+    // The project's version, which --version gives too.
+    std::snprintf(line, sizeof line, "CorvaneControl Deck Version %s.%s\n\n", platform::ProjectVersionMajorMinor(),
+                  platform::ProjectVersionBuild());
     std::string text = line;
     if (firmware) {
         text += firmware->xl ? "Corvane Deck XL" : "Corvane Deck SL";
@@ -318,8 +321,9 @@ void MyFrame::OnQuit(wxCommandEvent& /*event*/)
 
 void MyFrame::OpenURL(const std::string& address)
 {
-    // A failure shows nothing.
-    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
+    // A failure shows nothing; the log says which page did not open.
+    if (!OpenWebPage(address))
+        DebugLog::Printf("MyFrame::OpenURL() : no browser could be started for %s\n", address.c_str());
 }
 
 void MyFrame::OnOnlineSupport(wxCommandEvent& /*event*/)

@@ -1,3 +1,10 @@
+#include "app/AppUsage.h"
 #include "app/wx/CorvaneControlApp.h"
+#include "platform/wx/WxProgramMain.h"
 
-wxIMPLEMENT_APP(CorvaneControlApp);
+wxIMPLEMENT_APP_NO_MAIN(CorvaneControlApp);
+
+int main(int argc, char** argv)
+{
+    return WxProgramMain(argc, argv, CorvaneControlApp::kProgramName, AppUsage::kHelp);
+}

@@ -1,5 +1,6 @@
 #include "updater/wx/UpdaterApp.h"
 
+#include "platform/CommandLine.h"
 #include "platform/linux/LinuxBackend.h"
 #include "platform/linux/LinuxServices.h"
 #include "updater/CLog.h"
@@ -33,6 +34,12 @@ bool UpdaterApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
     return wxApp::OnCmdLineParsed(parser);
+}
+
+bool UpdaterApp::OnCmdLineError(wxCmdLineParser& /*parser*/)
+{
+    platform::PrintHelpHint(kProgramName, stderr);
+    return false;
 }
 
 UpdaterFrame* UpdaterApp::Frame() const

@@ -27,6 +27,11 @@ public:
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    // The parser has printed what was wrong; one line says where the usage is.
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
+
+    // The program's name in its own messages.
+    static constexpr const char* kProgramName = "corvane-deck-updater";
 
 private:
     void OnQueryEndSession(wxCloseEvent& event);

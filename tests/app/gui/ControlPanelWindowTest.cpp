@@ -9,6 +9,7 @@
 #include "app/wx/CorvaneControlApp.h"
 #include "controls/CorvaneGUI.h"
 #include "unit/CorvaneHAL.h"
+#include "unit/DebugLog.h"
 #include "ZEL/PPlugIn.h"
 #include <wx/menu.h>
 
@@ -503,6 +504,45 @@ TEST_F(HandOverTest, ThePanelDropsMalformedHandOversAndTakesOnlyAnExistingFile)
     EXPECT_EQ(client.Output(), "x000000001\n");
     EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
     EXPECT_TRUE(Main().IsShown());
+}
+
+TEST_F(ControlPanelWindowTest, OnlineSupportWithoutABrowserShowsNothingAndLogsOneLine)
+{
+    // No program on the path can open a page, and nothing handles the page's scheme either.
+    const std::string emptyFolder = mHome + "/nothing";
+    std::filesystem::create_directories(emptyFolder);
+    const char* previousPath = std::getenv("PATH");
+    const std::string savedPath = previousPath ? previousPath : "";
+    setenv("PATH", emptyFolder.c_str(), 1);
+    std::filesystem::create_directories(mHome + "/config/corvane-control-deck");
+    std::ofstream(mHome + "/config/corvane-control-deck/corvane-control-deck.conf")
+        << "CorvaneDeckWebServer=corvane-no-handler://support.example\n";
+    Start(OneUnit());
+    const std::string log = mHome + "/debug.log";
+    DebugLog::SetLogFilePath(log);
+    DebugLog::SetMode(DebugLog::kFile);
+
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    wxCommandEvent pick(wxEVT_MENU, MyFrame::kOnlineSupportId);
+    Main().GetEventHandler()->ProcessEvent(pick);
+    // The toolkit shows what was logged at the next idle time.
+    for (int i = 0; i < 3; ++i)
+        gui_test::PumpOnce();
+    wxLog::FlushActive();
+    setenv("PATH", savedPath.c_str(), 1);
+    DebugLog::SetMode(DebugLog::kOff);
+    DebugLog::SetLogFilePath(std::string());
+
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
+    // The heartbeat logs too; of the page there is one line.
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("OpenURL") != std::string::npos)
+            lines.push_back(line);
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"MyFrame::OpenURL() : no browser could be started for "
+                                              "corvane-no-handler://support.example/answerbase/category.php?id=4"});
 }
 
 } // namespace

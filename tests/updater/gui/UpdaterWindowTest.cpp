@@ -298,6 +298,52 @@ TEST_F(UpdaterWindowWaits, ASignalWhileTheVersionQuestionIsUpEndsItThenClosesThe
     EXPECT_TRUE(unit->FirmwareStore().empty());
 }
 
+TEST_F(UpdaterWindowWaits, ClosingTheWindowAsksWhatASignalAsksRefusedDuringTheDownloadTakenAfterTheChecks)
+{
+    StartWithUnitAt(0x01040118);
+    clock.HoldAt([](uint64_t ms) { return ms == 4000; });
+    AlertAnswerer answerer([](AlertPanel& panel) { Click(wxWindow::FindWindowByLabel("Restart later", &panel)); });
+    Click(frame->UpdateButton());
+    ASSERT_TRUE(PumpUntil([&] { return clock.Held() && frame->StatusText() == "Finishing firmware update..."; }));
+
+    // The close button and Alt+F4 ask as Close() does: the request may be refused.
+    EXPECT_FALSE(frame->Close());
+    ASSERT_TRUE(PumpWaitingEvents());
+    EXPECT_EQ(frame->NoticeText(), "The updater cannot quit while the firmware is being updated.");
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    clock.Release();
+    ASSERT_TRUE(PumpUntil([&] {
+        return frame->StatusText() == "Firmware update completed successfully!" && frame->QuitButton()->IsEnabled();
+    }));
+    EXPECT_EQ(frame->NoticeText(), "");
+    EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
+    EXPECT_TRUE(frame->IsShownOnScreen()) << "the refused close did not come back after the download";
+    frame->Close();
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+}
+
+TEST_F(UpdaterWindowWaits, ClosingTheWindowDuringTheChecksEndsThemClosesTheUnitAndThenTheWindow)
+{
+    StartWithUnitAt(kImageVersion);
+    clock.HoldAt([](uint64_t) { return true; });
+    AlertAnswerer answerer([](AlertPanel&) { ADD_FAILURE() << "no question after the close"; });
+    Click(frame->UpdateButton());
+    ASSERT_TRUE(PumpUntil([&] { return clock.Held(); }, 3s)) << frame->StatusText();
+    EXPECT_EQ(frame->StatusText(), "Opening device...");
+
+    EXPECT_FALSE(frame->Close());
+    ASSERT_TRUE(PumpWaitingEvents());
+    EXPECT_TRUE(frame->IsShownOnScreen()) << "the running step finishes first";
+    EXPECT_EQ(frame->NoticeText(), "");
+    clock.Release();
+
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    EXPECT_TRUE(answerer.Messages().empty());
+    EXPECT_TRUE(DriversLoaded(drivers));
+    EXPECT_TRUE(unit->FirmwareStore().empty());
+}
+
 struct PanelCase {
     const char* name;
     std::function<void(AlertPanel&)> act;

@@ -1,0 +1,13 @@
+// What another process shows on the X display, read from the X server as a user's eyes would.
+#pragma once
+#include <string>
+
+#include <sys/types.h>
+
+namespace gui_test {
+
+// Waits at most `limitMs` until process `pid` has a mapped top-level window whose title is `title`
+// (any title when empty). False when it has none by then, or there is no display.
+bool WaitForProcessWindow(pid_t pid, const std::string& title, int limitMs);
+
+} // namespace gui_test

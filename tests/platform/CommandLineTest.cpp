@@ -1,0 +1,140 @@
+#include "platform/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::EarlyRequest;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Contents(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[256];
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, file))
+        text.append(buffer, got);
+    return text;
+}
+
+EarlyRequest Find(std::vector<const char*> words)
+{
+    words.insert(words.begin(), "program");
+    return platform::FindEarlyRequest(static_cast<int>(words.size()), words.data());
+}
+
+} // namespace
+
+TEST(CommandLine, HelpAndVersionAreFoundAmongTheOptionsButNotAfterTheirEnd)
+{
+    const struct {
+        std::vector<const char*> words;
+        EarlyRequest expected;
+    } cases[] = {
+        {{}, EarlyRequest::kNone},
+        {{"--simulate", "mix.cvdck"}, EarlyRequest::kNone},
+        {{"--help"}, EarlyRequest::kHelp},
+        {{"-h"}, EarlyRequest::kHelp},
+        {{"--simulate", "-h"}, EarlyRequest::kHelp},
+        {{"--version"}, EarlyRequest::kVersion},
+        {{"mix.cvdck", "--version"}, EarlyRequest::kVersion},
+        // The first one asked for is the one answered.
+        {{"--version", "--help"}, EarlyRequest::kVersion},
+        {{"-h", "--version"}, EarlyRequest::kHelp},
+        // After "--" every word is a file name, however it looks.
+        {{"--", "--help"}, EarlyRequest::kNone},
+        {{"--", "-h", "--version"}, EarlyRequest::kNone},
+        // Near misses are left to the toolkit's parser, which calls them unknown.
+        {{"--helpme"}, EarlyRequest::kNone},
+        {{"-help"}, EarlyRequest::kNone},
+        {{"--Version"}, EarlyRequest::kNone},
+        {{"-hv"}, EarlyRequest::kNone},
+        {{"--version=1"}, EarlyRequest::kNone},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const char* word : c.words)
+            line += std::string(word) + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Find(c.words), c.expected);
+    }
+}
+
+TEST(CommandLine, TheHelpPutsTheSharedOptionsAndVariableBetweenTheProgramsOwnParts)
+{
+    const platform::ProgramHelp help{"Usage: prog [OPTION]...\nDoes things.\n", "  PROG_VAR  its own\n",
+                                     "  ~/prog\n      its files\n"};
+    EXPECT_EQ(platform::HelpText(help),
+              "Usage: prog [OPTION]...\n"
+              "Does things.\n"
+              "\n"
+              "Options:\n"
+              "      --simulate   run on the simulated unit, not on the real FireWire bus\n"
+              "  -h, --help       show this help and exit\n"
+              "      --version    show the version and exit\n"
+              "GTK's own options, such as --display, are accepted too.\n"
+              "\n"
+              "Environment:\n"
+              "  CORVANE_SIM      set, even empty, runs on the simulated unit as --simulate\n"
+              "                   does; when it names a scenario file, that file says which\n"
+              "                   units are on the simulated bus\n"
+              "  PROG_VAR  its own\n"
+              "\n"
+              "Files:\n"
+              "  ~/prog\n"
+              "      its files\n");
+}
+
+TEST(CommandLine, TheAnswerIsPrintedWholeAndEndsTheProgramWithSuccess)
+{
+    const platform::ProgramHelp help{"Usage: prog\n", "", "  ~/prog\n"};
+    const std::string helpText = platform::HelpText(help);
+    const struct {
+        std::vector<const char*> argv;
+        int status;
+        std::string output;
+    } cases[] = {
+        {{"prog", "--help"}, 0, helpText},
+        {{"prog", "-h", "file"}, 0, helpText},
+        {{"prog", "--version"}, 0, "prog 2.3.8404\n"},
+        {{"prog"}, -1, ""},
+        {{"prog", "--simulate"}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        File out(std::tmpfile());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(platform::AnswerEarlyRequest(static_cast<int>(c.argv.size()), c.argv.data(), "prog", help, out.get()),
+                  c.status);
+        EXPECT_EQ(Contents(out.get()), c.output);
+    }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure)
+{
+    // /dev/full takes nothing: every write fails with ENOSPC (full(4)).
+    File full(std::fopen("/dev/full", "w"));
+    ASSERT_TRUE(full);
+    const char* argv[] = {"prog", "--version"};
+    EXPECT_EQ(platform::AnswerEarlyRequest(2, argv, "prog", platform::ProgramHelp{"", "", ""}, full.get()), 1);
+}
+
+TEST(CommandLine, AnUnknownOptionIsFollowedByOneLinePointingAtTheHelp)
+{
+    EXPECT_EQ(platform::HelpHint("corvane-deck-updater"),
+              "Try 'corvane-deck-updater --help' for more information.\n");
+    File err(std::tmpfile());
+    ASSERT_TRUE(err);
+    platform::PrintHelpHint("corvane-control-deck", err.get());
+    EXPECT_EQ(Contents(err.get()), "Try 'corvane-control-deck --help' for more information.\n");
+}

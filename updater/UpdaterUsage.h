@@ -1,0 +1,25 @@
+// What `corvane-deck-updater --help` says besides the lines both programs share.
+#pragma once
+#include "platform/CommandLine.h"
+
+namespace UpdaterUsage {
+
+constexpr platform::ProgramHelp kHelp{
+    "Usage: corvane-deck-updater [OPTION]...\n"
+    "Loads new firmware into a Corvane Deck XL or SL FireWire audio interface.\n"
+    "Exactly one unit may be connected while it runs.\n",
+
+    "  XDG_STATE_HOME   where the state folder below is (default ~/.local/state)\n",
+
+    "  firmware/ beside the program, else ../share/corvane-control-deck/firmware/\n"
+    "      from the program's folder: the firmware images, DeckXL.bcd and DeckSL.bcd\n"
+    "  $XDG_STATE_HOME/corvane-control-deck/\n"
+    "      where the update's log, CorvaneDeckUpdater.log, is offered to be saved\n"
+    "      when an update fails; sim/, the simulated units' name, saved settings\n"
+    "      and firmware version\n"
+    "\n"
+    "While the firmware is being written the updater does not quit: closing its\n"
+    "window, interrupt, terminate and hang-up signals are refused until it is done.\n",
+};
+
+} // namespace UpdaterUsage
