@@ -51,12 +51,14 @@ inline void RunCommandLineCases(const char* program, const std::vector<CommandLi
         const std::string err = ReadAll(home.File("err"));
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << err;
         EXPECT_EQ(WEXITSTATUS(status) == 0, c.succeeds) << "exit status " << WEXITSTATUS(status) << "\n" << err;
-        if (c.outHas.empty())
+        if (c.outHas.empty()) {
             EXPECT_EQ(out, "");
+        }
         for (const std::string& fragment : c.outHas)
             EXPECT_NE(out.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n" << out;
-        if (c.errHas.empty())
+        if (c.errHas.empty()) {
             EXPECT_EQ(err, "");
+        }
         for (const std::string& fragment : c.errHas)
             EXPECT_NE(err.find(fragment), std::string::npos) << "no \"" << fragment << "\" in:\n" << err;
     }
