@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kFileName = "corvane-control-deck.conf";
 
+// wx asserts on a line whose key is empty ("=x") while it parses the file, which would put its
+// assertion box in front of the user at start. Such a line names no setting of ours; the rest reads as usual.
+void IgnoreParseAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+
 } // namespace
 
 std::string FilePath()
@@ -29,8 +33,11 @@ std::unique_ptr<wxFileConfig> Open()
     }
     platform::MakeDirs(platform::ConfigDir());
     // Empty names: the application and vendor names set at start; the file is ours, not the derived one.
-    return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(path), wxString(),
-                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    const wxAssertHandler_t previous = wxSetAssertHandler(IgnoreParseAssertion);
+    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(path), wxString(),
+                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    wxSetAssertHandler(previous);
+    return config;
 }
 
 int LogModeFor(const std::string& value)
