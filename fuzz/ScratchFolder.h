@@ -37,7 +37,8 @@ inline const std::string& ScratchFolder(const char* name)
 inline void WriteWholeFile(const std::string& path, std::string_view bytes)
 {
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
 }

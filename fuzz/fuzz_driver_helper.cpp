@@ -87,6 +87,8 @@ Tree BuildTree(fuzzing::ByteSource& in, const std::string& root)
     for (size_t n = 0; n < nodes; ++n) {
         const std::string node = "fw" + std::to_string(in.Byte() % 8);
         const std::string dir = root + kDevicesDir + node;
+        // A node named twice is made again from scratch, whatever its "guid" was.
+        fs::remove_all(dir + "/guid", ignored);
         fs::create_directories(dir, ignored);
         tree.canonicalGuids.erase(node);
         const uint8_t guidKind = in.Byte() % 4;
