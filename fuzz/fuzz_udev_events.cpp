@@ -124,7 +124,9 @@ UMockdevTestbed* Testbed()
     return testbed;
 }
 
-void Add(UMockdevTestbed* testbed, Device& device, fuzzing::ByteSource& in)
+// `cards` counts the sound cards made for this input: the kernel never gives two cards one number
+// (and umockdev refuses a second class link of one name).
+void Add(UMockdevTestbed* testbed, Device& device, fuzzing::ByteSource& in, int& cards)
 {
     const std::string vendor = Attribute(in, false);
     const std::string guid = Attribute(in, true);
@@ -137,7 +139,7 @@ void Add(UMockdevTestbed* testbed, Device& device, fuzzing::ByteSource& in)
     device.present = path != nullptr;
     g_free(path);
     if (device.present && in.Byte() >= 192) {
-        const std::string card = "card" + std::to_string(in.Byte() % 4);
+        const std::string card = "card" + std::to_string(cards++);
         g_free(umockdev_testbed_add_device(testbed, "sound", card.c_str(), device.syspath.c_str(), "number", "1",
                                            nullptr, nullptr));
     }
@@ -160,10 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzzing::ByteSource in(data, size);
     std::vector<Device> devices(1 + in.Byte() % kMaxDevices);
+    int cards = 0;
     for (size_t i = 0; i < devices.size(); ++i) {
         devices[i].name = "fw" + std::to_string(i + 1);
         if (in.Byte() < 192)
-            Add(testbed, devices[i], in);
+            Add(testbed, devices[i], in, cards);
     }
 
     NodeCalls calls(in);
@@ -179,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const char* action = kActions[pick % std::size(kActions)];
             if (!device.present) {
                 // A device comes (back) with an add.
-                Add(testbed, device, in);
+                Add(testbed, device, in, cards);
                 action = "add";
             } else if (pick & 0x80) {
                 // A change that rewrites an attribute first.

@@ -14,7 +14,7 @@ constexpr const char* kWebServerKey = "CorvaneDeckWebServer";
 constexpr const char* kDefaultWebServer = "https://www.orvalen.example";
 
 // Opens the file (it is written when the object goes); the folder is made when missing. With no
-// configuration folder the settings are kept in memory and never written.
+// configuration folder, or a file in UTF-16 or UTF-32, the settings are kept in memory and never written.
 std::unique_ptr<wxFileConfig> Open();
 // Empty when there is no configuration folder.
 std::string FilePath();
