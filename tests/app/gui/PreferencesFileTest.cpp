@@ -10,20 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-}
 
 TEST(PreferencesFileTest, ALineWithoutAKeyIsPassedOverWithoutAnAssertion)
 {
@@ -43,7 +34,7 @@ TEST(PreferencesFileTest, ALineWithoutAKeyIsPassedOverWithoutAnAssertion)
     wxLogNull quiet;
     for (const Case& c : cases) {
         std::filesystem::create_directories(std::filesystem::path(Preferences::FilePath()).parent_path());
-        WriteText(Preferences::FilePath(), c.text);
+        WriteAll(Preferences::FilePath(), c.text);
         // The test's own handler fails the test on any assertion, here and after the file is read.
         std::unique_ptr<wxFileConfig> config = Preferences::Open();
         EXPECT_EQ(Preferences::ReadLogDest(*config), c.logDest) << c.text;
@@ -51,19 +42,6 @@ TEST(PreferencesFileTest, ALineWithoutAKeyIsPassedOverWithoutAnAssertion)
         EXPECT_NE(mine, nullptr) << "the reader must give back the handler it found";
         wxSetAssertHandler(mine);
     }
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[256];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
 }
 
 // `text` (ASCII) in UTF-16 or UTF-32 with its byte-order mark, as an editor saves it.
@@ -101,14 +79,14 @@ TEST(PreferencesFileTest, AFileInUtf16OrUtf32KeepsItsSettingsFromOneStartToTheNe
     for (const Case& c : cases) {
         std::filesystem::create_directories(std::filesystem::path(Preferences::FilePath()).parent_path());
         const std::string bytes = Wide(c.text, c.width, c.bigEndian);
-        WriteText(Preferences::FilePath(), bytes);
+        WriteAll(Preferences::FilePath(), bytes);
         for (int start = 0; start < 2; ++start) {
             {
                 std::unique_ptr<wxFileConfig> config = Preferences::Open();
                 EXPECT_EQ(Preferences::ReadLogDest(*config), c.logDest) << c.text << " start " << start;
             }
             EXPECT_EQ(Preferences::ReadWebServer(), "https://a.example") << c.text << " start " << start;
-            EXPECT_EQ(ReadText(Preferences::FilePath()), bytes) << c.text << " start " << start;
+            EXPECT_EQ(ReadAll(Preferences::FilePath()), bytes) << c.text << " start " << start;
         }
     }
 }
