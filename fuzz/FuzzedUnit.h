@@ -1,6 +1,7 @@
 // What the unit says, taken from the fuzzer's bytes: the results and data of the transfers a target makes.
 // Shared by the transport and whole-stack targets; header-only so each target stays one source file.
 #pragma once
+#include "ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
 #include "unit/CoeffValue.h"
@@ -28,36 +29,6 @@ inline platform::VirtualClock& UseVirtualTime()
     (void)installed;
     return clock;
 }
-
-// Hands out the input a piece at a time; once it runs out every read gives 0.
-class ByteSource {
-public:
-    ByteSource(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-
-    bool Empty() const { return mAt >= mSize; }
-    uint8_t Byte() { return Empty() ? 0 : mData[mAt++]; }
-    uint32_t Word()
-    {
-        uint32_t word = 0;
-        for (int i = 0; i < 4; ++i)
-            word = word << 8 | Byte();
-        return word;
-    }
-    // Copies up to `max` bytes; returns how many there were.
-    size_t Take(uint8_t* out, size_t max)
-    {
-        const size_t n = std::min(max, mSize - std::min(mAt, mSize));
-        if (n > 0)
-            std::memcpy(out, mData + mAt, n);
-        mAt += n;
-        return n;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-};
 
 // A transfer's result: mostly success, else each code the callers tell apart, or any number at all.
 inline IOReturn Result(ByteSource& in)

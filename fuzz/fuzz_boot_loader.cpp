@@ -1,0 +1,276 @@
+// The updater's conversation with the boot loader: the simulated unit answers, with the input choosing
+// its quirks (block sizes it offers, silence, stale echoes, refusals) and passing, rewriting or failing
+// each transfer on the way (any response record, any block size, any boot-information word). Block data
+// never reaches beyond the data window or past the block size the unit reported, progress never runs
+// back, and the drivers are loaded again at the end.
+#include "ByteSource.h"
+#include "ScratchFolder.h"
+#include "platform/Clock.h"
+#include "platform/DriverControl.h"
+#include "platform/sim/SimBootLoader.h"
+#include "updater/BootLoaderRecords.h"
+#include "updater/CLog.h"
+#include "updater/MacDownloader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace sim = platform::sim;
+
+namespace {
+
+constexpr size_t kMaxPayload = 4096;   // past the header; with a block size of 1 still quick
+constexpr uint8_t kBeginCommand = 4;   // the start request, whose answer carries the block size
+
+uint32_t Le32(const uint8_t* bytes)
+{
+    return bytes[0] | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
+           static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// A block size as a boot loader might offer it: the usual sizes, the edges of the window, or any word.
+uint32_t BlockSize(fuzzing::ByteSource& in)
+{
+    const uint8_t pick = in.Byte();
+    switch (pick % 6) {
+    case 0:
+        return 0;
+    case 1:
+        return 1 + in.Byte();
+    case 2:
+        return sim::kSimDefaultMaxBlockSize;
+    case 3:
+        return sim::kRequestDataWindow + (pick & 0x40 ? 1 : 0);
+    default:
+        return in.Word();
+    }
+}
+
+// What the updater sees of the unit, between it and the simulated boot loader; also the checks on
+// what the updater sends.
+class Meddler final : public platform::FireWireDevice {
+public:
+    // `meddled` is set once the unit's answers are no longer its own.
+    Meddler(std::unique_ptr<platform::FireWireDevice> device, fuzzing::ByteSource& in, bool& meddled)
+        : mDevice(std::move(device)), mIn(in), mMeddled(meddled)
+    {
+    }
+
+    IOReturn Open() override { return mDevice->Open(); }
+    void Close() override { mDevice->Close(); }
+    uint32_t GetBusGeneration() const override { return mDevice->GetBusGeneration(); }
+
+    IOReturn Read(const platform::FireWireAddress& address, void* buffer, uint32_t& size, bool failOnReset,
+                  uint32_t generation) override
+    {
+        const uint8_t choice = Choose();
+        if (choice == kFault)
+            return Fault(size);
+        IOReturn result = mDevice->Read(address, buffer, size, failOnReset, generation);
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        if (result == kIOReturnSuccess && choice == kRewrite && size > 0) {
+            mMeddled = true;
+            const uint8_t how = mIn.Byte();
+            if (address.addressLo == bootloader::kResponseAddress && size >= 16 && how < 128) {
+                // The echo stays, so the updater takes the answer; its numbers are the input's.
+                bootloader::WriteLe32(bytes + 8, how & 1 ? BlockSize(mIn) : mIn.Word());
+                bootloader::WriteLe32(bytes + 12, mIn.Word());
+            } else {
+                bytes[mIn.Byte() % size] = mIn.Byte();
+            }
+        }
+        if (result == kIOReturnSuccess && address.addressLo == bootloader::kResponseAddress && size >= 12 &&
+            mRequest && bytes[4] == (mRequest->sequence & 0xFF) && bytes[5] == (mRequest->sequence >> 8) &&
+            bytes[6] == mRequest->command && mRequest->command == kBeginCommand)
+            mReported = Le32(bytes + 8);
+        return result;
+    }
+
+    IOReturn Write(const platform::FireWireAddress& address, const void* buffer, uint32_t& size,
+                   bool failOnReset, uint32_t generation) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        if (address.addressHi != bootloader::kAddressHi)
+            __builtin_trap();
+        if (address.addressLo == bootloader::kRequestDataAddress) {
+            // Block data stays inside the window, and within the block size the unit last offered.
+            if (size > bootloader::kRequestDataWindow || size == 0 || !mReported || size > *mReported)
+                __builtin_trap();
+        } else if (address.addressLo != bootloader::kRequestAddress || size != bootloader::kRecordSize) {
+            __builtin_trap();
+        }
+        const uint8_t choice = Choose();
+        if (choice == kFault)
+            return Fault(size);
+        const IOReturn result = mDevice->Write(address, buffer, size, failOnReset, generation);
+        if (result == kIOReturnSuccess && address.addressLo == bootloader::kRequestAddress)
+            mRequest = Sent{static_cast<uint16_t>(bytes[4] | bytes[5] << 8), bytes[6]};
+        return result;
+    }
+
+private:
+    static constexpr uint8_t kPass = 0;
+    static constexpr uint8_t kRewrite = 1;
+    static constexpr uint8_t kFault = 2;
+
+    struct Sent {
+        uint16_t sequence;
+        uint8_t command;
+    };
+
+    uint8_t Choose()
+    {
+        if (mIn.Empty())
+            return kPass;
+        const uint8_t pick = mIn.Byte();
+        return pick < 160 ? kPass : pick < 208 ? kRewrite : kFault;
+    }
+    // A failed transfer, or one said to succeed that moved fewer bytes.
+    IOReturn Fault(uint32_t& size)
+    {
+        mMeddled = true;
+        static constexpr IOReturn kCodes[] = {kIOReturnTimeout, kIOReturnBusy, kIOReturnError,
+                                              kIOReturnDeviceRemoved, kIOReturnBusGeneration};
+        const uint8_t pick = mIn.Byte();
+        if (pick < 40) {
+            size = size > 0 ? mIn.Byte() % size : 0;
+            return kIOReturnSuccess;
+        }
+        size = 0;
+        return kCodes[pick % 5];
+    }
+
+    std::unique_ptr<platform::FireWireDevice> mDevice;
+    fuzzing::ByteSource& mIn;
+    bool& mMeddled;
+    std::optional<Sent> mRequest;          // the last request the unit took
+    std::optional<uint32_t> mReported;     // the block size in the last answer to a start request
+};
+
+class MeddledBus final : public platform::FireWireDevices {
+public:
+    MeddledBus(sim::SimFireWireDevices& bus, fuzzing::ByteSource& in) : mBus(bus), mIn(in) {}
+
+    bool Meddled() const { return mMeddled; }
+
+    std::vector<platform::FireWireService> Match(uint32_t vendorId) override { return mBus.Match(vendorId); }
+    IOReturn CreateDeviceInterface(const platform::FireWireService& service,
+                                   std::unique_ptr<platform::FireWireDevice>& device) override
+    {
+        std::unique_ptr<platform::FireWireDevice> real;
+        const IOReturn result = mBus.CreateDeviceInterface(service, real);
+        if (result != kIOReturnSuccess || !real)
+            return result;
+        device = std::make_unique<Meddler>(std::move(real), mIn, mMeddled);
+        return kIOReturnSuccess;
+    }
+
+private:
+    sim::SimFireWireDevices& mBus;
+    fuzzing::ByteSource& mIn;
+    bool mMeddled = false;
+};
+
+struct Progress {
+    uint64_t sent = 0;
+    uint64_t size = 0;
+};
+
+void OnProgress(void* context, unsigned long stage, unsigned long value)
+{
+    auto* progress = static_cast<Progress*>(context);
+    if (stage > 4)
+        __builtin_trap();
+    // Bytes sent only grow, and never past the image.
+    if (stage == 2) {
+        if (value < progress->sent || value > progress->size)
+            __builtin_trap();
+        progress->sent = value;
+    }
+}
+
+// The unit's quirks, from one byte of flags and the words after it; true for none. `blockSize` receives
+// the size offered from the second start request on, the one the blocks go out in.
+bool SetQuirks(fuzzing::ByteSource& in, sim::SimBootLoader& unit, uint32_t* blockSize)
+{
+    const uint8_t flags = in.Byte();
+    const uint32_t first = BlockSize(in);
+    *blockSize = BlockSize(in);
+    unit.SetMaxBlockSizes({first, *blockSize});
+    if (flags & 0x01)
+        unit.SetResponseLatencyUs(in.Byte() % 8, static_cast<uint64_t>(in.Byte()) * 50'000);
+    if (flags & 0x02)
+        unit.SetHaltFails(true);
+    if (flags & 0x04)
+        unit.SetStartFails(true);
+    if (flags & 0x08)
+        unit.SetSilent(in.Byte() % 8, true);
+    if (flags & 0x10)
+        unit.SetStaleEcho(in.Byte() % 8, true);
+    if (flags & 0x20)
+        unit.SetMisnumberedBlock(in.Byte());
+    if (flags & 0x40)
+        unit.SetRejectImage(true);
+    if (flags & 0x80)
+        unit.SetResetUnavailableUs(static_cast<uint64_t>(in.Byte()) * 100'000);
+    return flags == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock(clock);
+    fuzzing::ByteSource in(data, size);
+    CLog::log.Clear();
+
+    // A fresh unit each time: the firmware version an update stores must not carry over.
+    const std::string state = fuzzing::ScratchFolder("boot-loader") + "/unit";
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
+    const bool sl = in.Byte() & 1;
+    sim::SimFireWireDevices bus;
+    const std::shared_ptr<sim::SimBootLoader> unit =
+        bus.AddUnit(sim::MakeUnitGuid(sl ? sim::kGuidModelSL : sim::kGuidModelXL, 0x0042), state);
+    unit->SetTraceEnabled(false);
+    uint32_t blockSize = 0;
+    const bool plainUnit = SetQuirks(in, *unit, &blockSize);
+    std::vector<uint8_t> image = sim::MakeSimFirmwareImage(
+        sl ? sim::kModelIdSL : sim::kModelIdXL, in.Word(), sim::kSimImageHeaderSize + (in.Word() % (kMaxPayload + 1)));
+
+    platform::SimDriverControl drivers;
+    platform::ScopedDriverControl useDrivers(drivers);
+    MeddledBus meddled(bus, in);
+    platform::ScopedFireWireDevices useBus(meddled);
+    {
+        MacDownloader downloader;
+        Progress progress{0, image.size()};
+        downloader.mProgressCallback = &OnProgress;
+        downloader.mProgressContext = &progress;
+        unsigned long version = 0;
+        const SWDownloadError opened = downloader.OpenAndAuthorize();
+        if (opened == kSWDownloadSuccess &&
+            downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &version) == kSWDownloadSuccess) {
+            const SWDownloadError result = downloader.DownloadBCDOver1394();
+            // A unit that answers every request as it should, with a block size that fits, takes the image.
+            if (plainUnit && !meddled.Meddled() &&
+                (result != kSWDownloadSuccess) != (blockSize == 0 || blockSize > sim::kRequestDataWindow))
+                __builtin_trap();
+            if (result == kSWDownloadSuccess && plainUnit && unit->FirmwareStore() != image)
+                __builtin_trap();
+            if (result == kSWDownloadSuccess && progress.sent != image.size())
+                __builtin_trap();
+        }
+    }
+    // Whatever happened, the drivers the updater unloaded are back.
+    if (!drivers.IsLoaded(platform::FireWireAudioDriver::FireWireAudio) ||
+        !drivers.IsLoaded(platform::FireWireAudioDriver::MLanAudio))
+        __builtin_trap();
+    CLog::log.Clear();
+    return 0;
+}
