@@ -19,7 +19,8 @@ constexpr const char* kHoldLockSwitch = "--hold-instance-lock";
 constexpr const char* kLockHeld = "lock held";
 
 // Run with this switch, a path and a folder, the test program talks to the panel's socket as a careless or
-// hostile client would: a wrong topic, malformed messages, then the path. It prints one mark for each:
+// hostile client would: a wrong topic, malformed messages, then the path (a message over the protocol's
+// limits ends the connection, so none is sent here). It prints one mark for each:
 // 'x' connection refused, 'c' connected, then per message '1' taken, '0' refused, '-' no answer.
 constexpr const char* kSendToPanelSwitch = "--send-to-panel";
 int SendToPanel(const char* path, const char* folder);
