@@ -48,6 +48,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxPluginGUIFrame)
     EVT_MENU(MyFrame::kHardwareMonitoringId, MyFrame::OnHardwareMonitoring)
     EVT_SET_FOCUS(MyFrame::OnSetFocus)
     EVT_CLOSE(MyFrame::OnFrameClose)
+    EVT_ICONIZE(MyFrame::OnIconize)
     EVT_MENU_RANGE(MyFrame::kFirstUnitId, MyFrame::kLastUnitId, MyFrame::OnSelectUnit)
 wxEND_EVENT_TABLE()
 
@@ -227,6 +228,32 @@ void MyFrame::HandOver(wxFrame* from, wxFrame* to)
     PlaceLike(from, to);
     from->Show(false);
     to->Show(true);
+}
+
+void MyFrame::BringForward()
+{
+    if (IsIconized())
+        Iconize(false);
+    Raise();
+}
+
+void MyFrame::DoSetClientSize(int width, int height)
+{
+    if (IsIconized()) {
+        mRestoreClientSize = wxSize(width, height);
+        return;
+    }
+    mRestoreClientSize = wxDefaultSize;
+    wxPluginGUIFrame::DoSetClientSize(width, height);
+}
+
+void MyFrame::OnIconize(wxIconizeEvent& event)
+{
+    event.Skip();
+    if (event.IsIconized() || mRestoreClientSize == wxDefaultSize)
+        return;
+    const wxSize size = mRestoreClientSize;
+    DoSetClientSize(size.x, size.y);
 }
 
 void MyFrame::HandOverToPartner()

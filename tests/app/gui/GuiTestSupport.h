@@ -37,6 +37,20 @@ void PumpOnce();
 // 0xFFFFFFFF when it cannot be read.
 uint32_t ScreenPixel(int x, int y);
 
+// A window manager on the test's display (openbox, started here unless one runs already), so windows can
+// be minimised and restored as on a desktop; stopped when the object goes.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Running() const;
+
+private:
+    int mPid = 0;
+};
+
 // Answers every modal dialog with `answer` and records its title and message, for as long as it lives.
 class DialogRecorder : public wxModalDialogHook {
 public:

@@ -1,8 +1,9 @@
 // Mix files handed over to the running panel: by a second launch, by careless and hostile clients of its
-// socket, and several while one is loading.
+// socket, several while one is loading, and while the panel is minimised.
 #include "PanelWindowTest.h"
 #include "RawSocket.h"
 
+#include "ZEL/Bitmap.h"
 #include "ZEL/PPlugIn.h"
 #include "app/AppController.h"
 #include "app/wx/MixFileHandOver.h"
@@ -173,6 +174,69 @@ TEST_F(HandOverTest, FilesHandedOverWhileABoxIsUpWaitAndOnlyTheNewestFollows)
     EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
     EXPECT_EQ(boxes.messages.size(), 1u) << "the file handed over in between is never loaded";
     EXPECT_EQ(boxes.deepest, 1) << "no box inside another";
+}
+
+// Loading detaches and attaches the layout; a minimised window must come back with it, at its size.
+TEST_F(HandOverTest, AMinimisedPanelComesBackShowingItsLayoutAtItsSize)
+{
+    gui_test::WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is needed (scripts/install-deps)";
+    StartWithSavedSession();
+    CorvaneGUI* layout = Main().GetCurrentLayout();
+    ASSERT_NE(layout, nullptr);
+    int width = 0;
+    int height = 0;
+    layout->GetSize(&width, &height);
+    const wxSize size(width, height);
+    ASSERT_TRUE(PumpUntil([&] { return Main().GetClientSize() == size; }));
+
+    // The panel restores itself when a second launch hands a file over; the load path alone leaves the
+    // window minimised until the user restores it.
+    for (const bool secondLaunch : {true, false}) {
+        SCOPED_TRACE(secondLaunch ? "a second launch" : "the load path, then the user restores");
+        Facade().SetParameter(kLevel, 0.75f);
+        Main().Iconize(true);
+        ASSERT_TRUE(PumpUntil([&] { return Main().IsIconized(); }));
+        if (secondLaunch) {
+            gui_test::DialogRecorder dialogs(wxID_YES);
+            Child second({Program(), SessionPath()});
+            ASSERT_TRUE(second.Started());
+            const int status = UntilExited(second);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        } else {
+            App().GetController()->OpenMixFileFromDesktop(SessionPath());
+            for (int i = 0; i < 10; ++i)
+                gui_test::PumpOnce();
+            EXPECT_TRUE(Main().IsIconized());
+            Main().Iconize(false);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
+        EXPECT_TRUE(PumpUntil([&] { return !Main().IsIconized() && Main().IsShownOnScreen(); }));
+        EXPECT_TRUE(PumpUntil([&] { return Main().GetClientSize() == size; }))
+            << Main().GetClientSize().x << "x" << Main().GetClientSize().y;
+        EXPECT_EQ(Main().GetPluginGUI(), layout);
+        ASSERT_TRUE(PumpUntil([&] { return !layout->IsDirty(); }));
+
+        // The layout's own pixels, as its surface holds them, are what the screen shows.
+        Bitmap* surface = Main().GetWindowPort().GetSurface();
+        ASSERT_NE(surface, nullptr);
+        wxWindow* canvas = Main().GetWindowPort().GetCanvas();
+        int matching = 0;
+        int samples = 0;
+        const bool shown = PumpUntil([&] {
+            matching = 0;
+            samples = 0;
+            for (int y = height / 10; y < height; y += height / 5) {
+                for (int x = width / 10; x < width; x += width / 5) {
+                    const wxPoint at = canvas->ClientToScreen(wxPoint(x, y));
+                    matching += gui_test::ScreenPixel(at.x, at.y) == (surface->GetPixel(x, y) & 0xFFFFFF);
+                    ++samples;
+                }
+            }
+            return matching == samples;
+        });
+        EXPECT_TRUE(shown) << matching << " of " << samples << " pixels";
+    }
 }
 
 } // namespace
