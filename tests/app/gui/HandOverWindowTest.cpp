@@ -113,9 +113,9 @@ TEST_F(HandOverTest, HostileClientsNeitherFreezeThePanelNorKeepOutTheNextHandOve
     ASSERT_TRUE(second.Started());
     const int status = UntilExited(second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // Neither the silent nor the half-sent connection holds it up (their drop past the time limit is the
+    // server test's, on a clock of its own).
     EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
-    EXPECT_FALSE(silent.Closed()) << "dropped only once silent past the limit";
-    EXPECT_FALSE(half.Closed());
 }
 
 // Answers every box after running the main loop as the box's own modal loop would, with `whileUp` run
