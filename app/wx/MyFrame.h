@@ -103,6 +103,9 @@ private:
     void OnSetFocus(wxFocusEvent& event);
     void OnFrameClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
+    void OnSize(wxSizeEvent& event);
+    // The attached layout's size; wxDefaultSize with none attached.
+    wxSize LayoutClientSize();
 
     void BuildMenus();
     void HandOverToPartner();
@@ -122,6 +125,7 @@ private:
     wxMenu* mModeMenu = nullptr;         // owned by the Hardware menu
     wxMenu* mHardwareMenu = nullptr;     // owned by the menu bar
     wxSize mRestoreClientSize = wxDefaultSize; // set while minimised, for the restore
+    int mSizeCorrections = 0;                  // since the window last had its layout's size
 
     wxDECLARE_EVENT_TABLE();
 };
