@@ -5,6 +5,7 @@
 #include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
 #include "app/AppParameters.h"
+#include "app/HandOverQueue.h"
 #include "app/PowerCallback.h"
 #include "app/wx/CNameDialog.h"
 #include "app/wx/MixFileHandOver.h"
@@ -196,6 +197,7 @@ bool CorvaneControlApp::OnInit()
     CreateWindows();
 
     mController->ShowFirstState();
+    mHandOvers = std::make_shared<HandOverQueue>([this](const std::string& path) { LoadHandedOver(path); });
     // Without a fit place for the socket, later launches are refused as a second copy.
     mHandOverServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { OpenFromDesktop(path); });
     if (!mHandOverServer->Start())
@@ -237,8 +239,19 @@ void CorvaneControlApp::QuitAsQuitDoes()
 
 void CorvaneControlApp::OpenFromDesktop(const std::string& path)
 {
-    if (mController)
-        mController->OpenMixFileFromDesktop(path);
+    // The queue outlives a teardown run from inside one of its loads.
+    if (std::shared_ptr<HandOverQueue> queue = mHandOvers)
+        queue->Offer(path);
+}
+
+void CorvaneControlApp::LoadHandedOver(const std::string& path)
+{
+    if (!mController)
+        return;
+    // As a document opened into a running application: its window comes forward, restored.
+    if (MyFrame* frame = Frame(IsFrameShown(AppFrame::kFloat) ? AppFrame::kFloat : AppFrame::kMain))
+        frame->BringForward();
+    mController->OpenMixFileFromDesktop(path);
 }
 
 void CorvaneControlApp::CreateWindows()
@@ -277,6 +290,10 @@ int CorvaneControlApp::OnExit()
 void CorvaneControlApp::TearDown()
 {
     mHandOverServer.reset();
+    if (mHandOvers) {
+        mHandOvers->Stop();
+        mHandOvers.reset();
+    }
     // Deleting either control window deletes its partner and the connection-lost window with it.
     if (MyFrame* frame = mMainFrame ? mMainFrame.get() : mFloatFrame.get())
         delete frame;

@@ -15,6 +15,7 @@
 
 class AppController;
 class ConnectionLostGUI;
+class HandOverQueue;
 class CorvaneAC3GUI;
 class CorvaneNormalGUI;
 class CorvaneShrinkGUI;
@@ -98,7 +99,8 @@ public:
     void ShowConnectionLost(bool show) override;
     void DeliverIdle() override;
 
-    // A mix file handed over by a second launch: opened as one opened from the desktop.
+    // A mix file handed over by a second launch: opened as one opened from the desktop, once the file
+    // handed over before it is done.
     void OpenFromDesktop(const std::string& path);
 
 private:
@@ -113,6 +115,7 @@ private:
     // Interrupt, terminate and hang-up: every box is ended, and the program then quits as Quit does.
     void OnQuitSignal();
     void QuitAsQuitDoes();
+    void LoadHandedOver(const std::string& path);
 
     std::unique_ptr<AppController> mController;
     std::unique_ptr<CorvaneAC3GUI> mAC3GUI;
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
     std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
     std::unique_ptr<MixFileHandOver::Server> mHandOverServer;
+    std::shared_ptr<HandOverQueue> mHandOvers;
     bool mHandedOver = false;
     std::unique_ptr<WxMainThreadPoster> mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr; // not owned

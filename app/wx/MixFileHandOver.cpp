@@ -1,7 +1,10 @@
 #include "app/wx/MixFileHandOver.h"
 
-#include <wx/app.h>
+#include <wx/ipc.h>
 #include <wx/log.h>
+
+#include <glib-unix.h>
+#include <glib.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace MixFileHandOver {
 
@@ -21,8 +25,11 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kSocketMode = 0600;
 constexpr mode_t kOthersBits = 0077;
-constexpr char kAccepted = '1';
-constexpr char kRefused = '0';
+constexpr char kAccepted = HandOverSession::kTaken;
+// One read of a connection at a time, so a busy client cannot hold the main loop.
+constexpr size_t kReadBytes = 4096;
+constexpr unsigned kSweepSeconds = 1;
+constexpr int kBacklog = 8;
 
 std::string FolderOf(const std::string& path)
 {
@@ -39,50 +46,6 @@ bool IsPrivateFolder(const struct stat& info)
 {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & kOthersBits) == 0;
 }
-
-// One client's session: a poke of the path to open, then a request for whether it was taken.
-class Connection final : public wxConnection {
-public:
-    explicit Connection(Server::OpenHandler open) : mOpen(std::move(open)) {}
-
-    bool OnPoke(const wxString& /*topic*/, const wxString& item, const void* data, size_t size,
-                wxIPCFormat format) override
-    {
-        mAccepted = false;
-        if (item != kOpenItem || format != wxIPC_PRIVATE)
-            return false;
-        std::optional<std::string> path = AcceptPath(data, size);
-        if (!path)
-            return false;
-        mAccepted = true;
-        // Opened from the event loop, not from inside the socket's event: the load may run a modal loop.
-        wxTheApp->CallAfter([open = mOpen, file = *path] { open(file); });
-        return true;
-    }
-
-    const void* OnRequest(const wxString& /*topic*/, const wxString& item, size_t* size,
-                          wxIPCFormat /*format*/) override
-    {
-        if (item != kResultItem) {
-            *size = 0;
-            return nullptr;
-        }
-        mReply = mAccepted ? kAccepted : kRefused;
-        *size = 1;
-        return &mReply;
-    }
-
-    // Commands are no part of the exchange; the base would assert on them.
-    bool OnExecute(const wxString& /*topic*/, const void* /*data*/, size_t /*size*/, wxIPCFormat /*format*/) override
-    {
-        return false;
-    }
-
-private:
-    Server::OpenHandler mOpen;
-    bool mAccepted = false;
-    char mReply = kRefused;
-};
 
 } // namespace
 
@@ -129,9 +92,44 @@ bool PrepareFolder(const std::string& folder)
     return true;
 }
 
-Server::Server(OpenHandler open) : mOpen(std::move(open)) {}
+struct Server::Connection {
+    Connection(Server& owner, int socket)
+        : server(owner), fd(socket), session(
+                                         [&owner](std::string_view data) {
+                                             std::optional<std::string> path = AcceptPath(data.data(), data.size());
+                                             if (!path)
+                                                 return false;
+                                             // Only the newest waits: each sets the whole mix.
+                                             owner.mAccepted = std::move(path);
+                                             return true;
+                                         },
+                                         owner.mNow())
+    {
+    }
+    Server& server;
+    int fd = -1;
+    unsigned watch = 0;
+    HandOverSession session;
+};
 
-Server::~Server() = default;
+Server::Server(OpenHandler open, std::function<Clock::time_point()> now)
+    : mOpen(std::move(open)), mNow(std::move(now))
+{
+}
+
+Server::~Server()
+{
+    while (!mConnections.empty())
+        Close(*mConnections.back());
+    for (unsigned source : {mListenWatch, mSweep, mDelivery}) {
+        if (source != 0)
+            g_source_remove(source);
+    }
+    if (mListener >= 0) {
+        ::close(mListener);
+        ::unlink(mPath.c_str());
+    }
+}
 
 bool Server::Start()
 {
@@ -145,16 +143,124 @@ bool Server::Start()
         if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid() || ::unlink(path.c_str()) != 0)
             return false;
     }
-    if (!Create(FileName(path)))
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0)
         return false;
-    return ::chmod(path.c_str(), kSocketMode) == 0;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(listener);
+        return false;
+    }
+    if (::chmod(path.c_str(), kSocketMode) != 0 || ::listen(listener, kBacklog) != 0) {
+        ::close(listener);
+        ::unlink(path.c_str());
+        return false;
+    }
+    mListener = listener;
+    mPath = path;
+    mListenWatch = g_unix_fd_add(
+        mListener, G_IO_IN,
+        [](int, GIOCondition, void* self) {
+            static_cast<Server*>(self)->Accept();
+            return gboolean(G_SOURCE_CONTINUE);
+        },
+        this);
+    mSweep = g_timeout_add_seconds(
+        kSweepSeconds,
+        [](void* self) {
+            static_cast<Server*>(self)->DropExpired();
+            return gboolean(G_SOURCE_CONTINUE);
+        },
+        this);
+    return true;
 }
 
-wxConnectionBase* Server::OnAcceptConnection(const wxString& topic)
+void Server::Accept()
 {
-    if (topic != kTopic)
-        return nullptr;
-    return new Connection(mOpen);
+    const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (mConnections.size() >= kMaxConnections) {
+        ::close(fd);
+        return;
+    }
+    mConnections.push_back(std::make_unique<Connection>(*this, fd));
+    Connection* connection = mConnections.back().get();
+    connection->watch = g_unix_fd_add(
+        fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](int, GIOCondition, void* data) {
+            auto* self = static_cast<Connection*>(data);
+            self->server.Read(*self);
+            return gboolean(G_SOURCE_CONTINUE);
+        },
+        connection);
+}
+
+void Server::Read(Connection& connection)
+{
+    char bytes[kReadBytes];
+    const ssize_t got = ::recv(connection.fd, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    const bool open = got > 0 && connection.session.Receive(std::string_view(bytes, size_t(got)), mNow());
+    const std::string reply = connection.session.TakeReply();
+    // The answers are a few bytes; a client that leaves them unread until the socket is full is dropped.
+    const bool sent = reply.empty() ||
+                      ::send(connection.fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+                          ssize_t(reply.size());
+    if (mAccepted && mDelivery == 0) {
+        mDelivery = g_idle_add(
+            [](void* self) {
+                static_cast<Server*>(self)->Deliver();
+                return gboolean(G_SOURCE_REMOVE);
+            },
+            this);
+    }
+    if (!open || !sent)
+        Close(connection);
+}
+
+void Server::Deliver()
+{
+    // The load may run a modal loop in which this server takes further files, or is destroyed: nothing
+    // here is touched once the file is handed on.
+    mDelivery = 0;
+    const std::string path = std::move(*mAccepted);
+    mAccepted.reset();
+    OpenHandler open = mOpen;
+    open(path);
+}
+
+void Server::Close(Connection& connection)
+{
+    // The connection goes last: this may run from its own watch.
+    g_source_remove(connection.watch);
+    ::close(connection.fd);
+    for (auto it = mConnections.begin(); it != mConnections.end(); ++it) {
+        if (it->get() == &connection) {
+            mConnections.erase(it);
+            return;
+        }
+    }
+}
+
+void Server::DropExpired()
+{
+    const Clock::time_point now = mNow();
+    for (size_t i = mConnections.size(); i-- > 0;) {
+        if (mConnections[i]->session.Expired(now))
+            Close(*mConnections[i]);
+    }
+}
+
+size_t Server::Held() const
+{
+    size_t held = 0;
+    for (const auto& connection : mConnections)
+        held += connection->session.Held();
+    return held;
 }
 
 bool HandToRunningPanel(const std::string& path)

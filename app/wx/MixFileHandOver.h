@@ -1,23 +1,26 @@
 // Opening a mix file from the desktop while the panel runs: the second launch hands the file to the running
-// panel over wx's IPC on a Unix-domain socket of the user's own ($XDG_RUNTIME_DIR/corvane-control-deck/,
+// panel over wx's socket IPC on a Unix-domain socket of the user's own ($XDG_RUNTIME_DIR/corvane-control-deck/,
 // folder 0700, socket 0600), and the panel opens it as a file opened from the desktop.
 #pragma once
 
-#include <wx/ipc.h>
+#include "app/HandOverSession.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace MixFileHandOver {
 
 constexpr const char* kFolderName = "corvane-control-deck";
 constexpr const char* kSocketName = "panel.socket";
-constexpr const char* kTopic = "open-mix-file";
-constexpr const char* kOpenItem = "open";
-constexpr const char* kResultItem = "result";
-// A path longer than this is no path this system could open.
-constexpr size_t kMaxPathBytes = 4096;
+constexpr const char* kTopic = HandOverSession::kTopic;
+constexpr const char* kOpenItem = HandOverSession::kOpenItem;
+constexpr const char* kResultItem = HandOverSession::kResultItem;
+constexpr size_t kMaxPathBytes = HandOverSession::kMaxPathBytes;
+// More clients at once than any desktop starts; a further one is closed as it comes.
+constexpr size_t kMaxConnections = 8;
 
 // The socket of this user's panel; empty when $XDG_RUNTIME_DIR is unset or not absolute, or the path
 // would not fit a Unix-domain socket address.
@@ -31,21 +34,46 @@ std::optional<std::string> AcceptPath(const void* data, size_t size);
 // else may enter. False when it is not fit to hold the socket.
 bool PrepareFolder(const std::string& folder);
 
-// The running panel's end. Accepted paths go to `open` on the main thread, from the event loop.
-class Server final : public wxServer {
+// The running panel's end. It listens on the main loop (GLib's default context) and never blocks it: each
+// connection is read as its bytes arrive, a frame's lengths are checked before it is read, and a
+// connection silent or stuck within a frame past HandOverSession::kSilenceLimit is dropped.
+class Server final {
 public:
     using OpenHandler = std::function<void(const std::string&)>;
+    using Clock = HandOverSession::Clock;
 
-    explicit Server(OpenHandler open);
-    ~Server() override;
+    // Accepted paths go to `open` from the main loop, after the socket's event has returned (the load may
+    // run a modal loop); of paths taken before it runs, only the newest. `now` stands in for the clock in
+    // tests.
+    explicit Server(OpenHandler open, std::function<Clock::time_point()> now = Clock::now);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
     // Listens on SocketPath(); false (and nothing listens) when there is no fit place for the socket.
     bool Start();
-
-    // wxServer
-    wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
+    // Drops the connections past the silence limit; the main loop calls it every second.
+    void DropExpired();
+    size_t Connections() const { return mConnections.size(); }
+    // Bytes held of frames not yet whole, over every connection.
+    size_t Held() const;
 
 private:
+    struct Connection;
+    void Accept();
+    void Read(Connection& connection);
+    void Close(Connection& connection);
+    void Deliver();
+
     OpenHandler mOpen;
+    std::function<Clock::time_point()> mNow;
+    std::string mPath;
+    int mListener = -1;
+    unsigned mListenWatch = 0;
+    unsigned mSweep = 0;
+    unsigned mDelivery = 0;
+    std::optional<std::string> mAccepted;
+    std::vector<std::unique_ptr<Connection>> mConnections;
 };
 
 // The second launch's end: hands `path` to the running panel. True only when a panel answered and took it.

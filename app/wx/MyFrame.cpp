@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kAboutClosingLine = "CorvaneControl Deck for Linux";
 constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
+// A window manager that keeps refusing the layout's size is not asked again and again.
+constexpr int kMaxSizeCorrections = 3;
 
 CorvaneHAL* HAL()
 {
@@ -49,6 +51,8 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxPluginGUIFrame)
     EVT_MENU(MyFrame::kHardwareMonitoringId, MyFrame::OnHardwareMonitoring)
     EVT_SET_FOCUS(MyFrame::OnSetFocus)
     EVT_CLOSE(MyFrame::OnFrameClose)
+    EVT_ICONIZE(MyFrame::OnIconize)
+    EVT_SIZE(MyFrame::OnSize)
     EVT_MENU_RANGE(MyFrame::kFirstUnitId, MyFrame::kLastUnitId, MyFrame::OnSelectUnit)
 wxEND_EVENT_TABLE()
 
@@ -228,6 +232,66 @@ void MyFrame::HandOver(wxFrame* from, wxFrame* to)
     PlaceLike(from, to);
     from->Show(false);
     to->Show(true);
+}
+
+void MyFrame::BringForward()
+{
+    if (IsIconized())
+        Iconize(false);
+    Raise();
+}
+
+void MyFrame::DoSetClientSize(int width, int height)
+{
+    if (IsIconized()) {
+        mRestoreClientSize = wxSize(width, height);
+        return;
+    }
+    mRestoreClientSize = wxDefaultSize;
+    wxPluginGUIFrame::DoSetClientSize(width, height);
+}
+
+void MyFrame::OnIconize(wxIconizeEvent& event)
+{
+    event.Skip();
+    mSizeCorrections = 0;
+    if (event.IsIconized() || mRestoreClientSize == wxDefaultSize)
+        return;
+    const wxSize size = mRestoreClientSize;
+    DoSetClientSize(size.x, size.y);
+}
+
+void MyFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize wanted = LayoutClientSize();
+    if (wanted == wxDefaultSize || IsIconized())
+        return;
+    if (GetClientSize() == wanted) {
+        mSizeCorrections = 0;
+        return;
+    }
+    // The user cannot resize these windows; a restore can still settle one at another size than was asked
+    // (the menu bar's width alone has been seen). The window shows its layout whole.
+    if (mSizeCorrections >= kMaxSizeCorrections)
+        return;
+    ++mSizeCorrections;
+    CallAfter([this] {
+        const wxSize size = LayoutClientSize();
+        if (size != wxDefaultSize && !IsIconized() && GetClientSize() != size)
+            SetClientSize(size);
+    });
+}
+
+wxSize MyFrame::LayoutClientSize()
+{
+    PluginGUI* layout = GetPluginGUI();
+    if (!layout)
+        return wxDefaultSize;
+    int width = 0;
+    int height = 0;
+    layout->GetSize(&width, &height);
+    return wxSize(width, height);
 }
 
 void MyFrame::HandOverToPartner()

@@ -55,6 +55,9 @@ public:
     void SetUnitName(const std::string& name);
     bool IsHighSampleRate();
 
+    // As a document opened into the running program does: a minimised window is restored, and raised.
+    void BringForward();
+
     MyFrame* GetPartner() const { return mPartner; }
     CorvaneGUI* GetCurrentLayout() const { return mCurrentLayout; }
     wxMenu* GetHardwareMenu() const { return mHardwareMenu; }
@@ -81,6 +84,12 @@ public:
     // Plugin::ParameterObserver: only the attached window hears the plugin.
     void ParameterChanged(int index) override;
 
+protected:
+    // wxWindow: a minimised window has no client area to measure its frame by (the toolkit reports it
+    // empty), so a size set then would leave the restored window with its menu bar alone. It is kept and
+    // set when the window is restored.
+    void DoSetClientSize(int width, int height) override;
+
 private:
     void OnAbout(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
@@ -93,6 +102,10 @@ private:
     void OnSelectUnit(wxCommandEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnFrameClose(wxCloseEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnSize(wxSizeEvent& event);
+    // The attached layout's size; wxDefaultSize with none attached.
+    wxSize LayoutClientSize();
 
     void BuildMenus();
     void HandOverToPartner();
@@ -111,6 +124,8 @@ private:
     wxMenu* mHelpMenu = nullptr;         // owned by the menu bar
     wxMenu* mModeMenu = nullptr;         // owned by the Hardware menu
     wxMenu* mHardwareMenu = nullptr;     // owned by the menu bar
+    wxSize mRestoreClientSize = wxDefaultSize; // set while minimised, for the restore
+    int mSizeCorrections = 0;                  // since the window last had its layout's size
 
     wxDECLARE_EVENT_TABLE();
 };

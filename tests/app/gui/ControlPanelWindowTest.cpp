@@ -1,7 +1,6 @@
 // The real control panel started on a simulated unit: the window it shows, a click reaching the unit, the
 // compact layout, the connection-lost window.
-#include "GuiTestSupport.h"
-#include "SimFixture.h"
+#include "PanelWindowTest.h"
 
 #include "ZEL/PluginGUI.h"
 #include "ZEL/View.h"
@@ -31,11 +30,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using gui_test::App;
-using gui_test::PumpUntil;
-using platform::sim::SimScenario;
-
 namespace {
+
+using namespace panel_test;
+
 
 constexpr int kIdentifyUnit = 25;
 constexpr int kShrinkMode = 39;
@@ -45,95 +43,6 @@ constexpr int kSelectUnit = 27;
 constexpr uint32_t kIdentifyCoefficient = 102;
 constexpr uint32_t kIdentifyValue = 0x801;
 
-std::atomic<int> g_Homes{0};
-
-SimScenario OneUnit()
-{
-    SimScenario scenario;
-    SimScenario::Unit unit;
-    unit.xl = true;
-    unit.serial = 42;
-    unit.rate = 44100;
-    unit.name = "Studio A";
-    unit.firmware = 0x0102012C; // 1.2.300
-    scenario.units.push_back(unit);
-    return scenario;
-}
-
-class ControlPanelWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!gui_test::HasDisplay())
-            GTEST_SKIP() << "no display";
-        // Each start gets folders of its own, so no defaults file or lock carries over.
-        mHome = ::testing::TempDir() + "corvane-gui-" + std::to_string(::getpid()) + "-" +
-                std::to_string(g_Homes++);
-        setenv("XDG_CONFIG_HOME", (mHome + "/config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (mHome + "/state").c_str(), 1);
-        std::filesystem::create_directories(mHome + "/run");
-        setenv("XDG_RUNTIME_DIR", (mHome + "/run").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (mStarted)
-            App().OnExit();
-        mSim.reset();
-        if (!mHome.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(mHome, ec);
-        }
-    }
-
-    void Start(const SimScenario& scenario)
-    {
-        mSim = std::make_unique<SimFixture>(scenario);
-        ASSERT_TRUE(App().CallOnInit());
-        mStarted = true;
-        ASSERT_TRUE(PumpUntil([] { return App().GetMainFrame()->IsShownOnScreen(); }));
-    }
-
-    MyFrame& Main() { return *App().GetMainFrame(); }
-
-    // Where the first view bound to `parameter` lies on the screen, in the window showing it: its centre.
-    wxPoint ScreenPointOf(PluginGUI* gui, int parameter, wxWindow* window = nullptr)
-    {
-        const std::vector<ParameterLink>& links = gui->GetLinks(parameter);
-        EXPECT_FALSE(links.empty()) << "nothing bound to " << parameter;
-        if (links.empty())
-            return wxPoint();
-        Rect rect;
-        gui->GetView(int(links[0].view))->GetRect(&rect);
-        return (window ? window : &Main())
-            ->ClientToScreen(wxPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
-    }
-
-    void MovePointer(const wxPoint& to)
-    {
-        wxUIActionSimulator pointer;
-        pointer.MouseMove(to);
-        ASSERT_TRUE(PumpUntil([&] { return wxGetMouseState().GetPosition() == to; }));
-    }
-
-    void ClickOn(PluginGUI* gui, int parameter, wxWindow* window = nullptr)
-    {
-        ASSERT_TRUE(PumpUntil([&] { return !gui->IsDirty(); }));
-        MovePointer(ScreenPointOf(gui, parameter, window));
-        wxUIActionSimulator pointer;
-        pointer.MouseClick();
-    }
-
-    bool UnitSaw(const CoeffAccess& access)
-    {
-        const std::vector<CoeffAccess> seen = mSim->Accesses();
-        return std::find(seen.begin(), seen.end(), access) != seen.end();
-    }
-
-    std::string mHome;
-    std::unique_ptr<SimFixture> mSim;
-    bool mStarted = false;
-};
 
 TEST_F(ControlPanelWindowTest, StartsWithTheFullPanelInTheMainWindowTitledWithTheUnit)
 {
@@ -322,90 +231,6 @@ TEST_F(ControlPanelWindowTest, AnIdlePanelDrawsAndPaintsNothingAcrossAHundredHea
     EXPECT_EQ(port.GetPaintStats().paints, before.paints);
 }
 
-// Another process of the test's: its standard input and output are pipes of the test's own. The input is
-// closed, and the process waited for, when the object goes.
-class Child {
-public:
-    // `dir`: the child's working folder; empty keeps the test's.
-    explicit Child(std::vector<std::string> args, const std::string& dir = std::string())
-    {
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        if (!dir.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            mPid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        mInput = toChild[1];
-        mOutput = fromChild[0];
-    }
-    ~Child()
-    {
-        if (mInput >= 0)
-            ::close(mInput);
-        if (mOutput >= 0)
-            ::close(mOutput);
-        if (mPid > 0 && !mExited)
-            ::waitpid(mPid, nullptr, 0);
-    }
-    bool Started() const { return mPid > 0; }
-    // Everything the child wrote before it closed its output (or, with `line`, up to its first line end).
-    std::string Output(bool line = false)
-    {
-        std::string text;
-        char c = 0;
-        while (::read(mOutput, &c, 1) == 1 && !(line && c == '\n'))
-            text += c;
-        return text;
-    }
-    // Without waiting: true once the child has ended, with its exit status in `status`.
-    bool HasExited(int* status)
-    {
-        if (!mExited && mPid > 0 && ::waitpid(mPid, &mStatus, WNOHANG) == mPid)
-            mExited = true;
-        *status = mStatus;
-        return mExited;
-    }
-
-private:
-    pid_t mPid = 0;
-    int mInput = -1;
-    int mOutput = -1;
-    bool mExited = false;
-    int mStatus = -1;
-};
-
-std::string Self()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
-// The control panel itself, built beside this test program.
-std::string Program()
-{
-    return (std::filesystem::path(Self()).parent_path() / "corvane-control-deck").string();
-}
-
-constexpr int kLevel = 62;
-constexpr int kSampleRate = 41;
-constexpr int kInputMute3 = 106;
-// A child under the sanitizers starts the toolkit slowly.
-constexpr int kChildLimitMs = 60000;
-
 TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
 {
     const std::string stateDir = mHome + "/state/corvane-control-deck";
@@ -434,76 +259,6 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
         EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
         mSim.reset();
     }
-}
-
-class HandOverTest : public ControlPanelWindowTest {
-protected:
-    // The panel runs with a mix file of its own saved (level 0.25, input 3 muted), then set otherwise.
-    void StartWithSavedSession()
-    {
-        Start(OneUnit());
-        PPlugIn& facade = Facade();
-        // The heartbeat has given the selector the unit's rate, so the file asks no rate question.
-        ASSERT_TRUE(PumpUntil([&] { return facade.GetParameterReal(kSampleRate) == 1.0f; }));
-        facade.SetParameter(kLevel, 0.25f);
-        facade.SetParameter(kInputMute3, 1.0f);
-        ASSERT_TRUE(App().GetController()->SaveMixFile(SessionPath(), 102));
-        facade.SetParameter(kLevel, 0.75f);
-        facade.SetParameter(kInputMute3, 0.0f);
-    }
-    std::string SessionPath() const { return mHome + "/" + kSessionName; }
-    PPlugIn& Facade() { return *App().GetController()->GetFacade(); }
-    // The panel here keeps answering while the child runs.
-    int UntilExited(Child& child)
-    {
-        int status = -1;
-        EXPECT_TRUE(PumpUntil([&] { return child.HasExited(&status); }, kChildLimitMs));
-        return status;
-    }
-
-    static constexpr const char* kSessionName = "Desk Session.cvdck";
-};
-
-TEST_F(HandOverTest, ASecondLaunchHandsItsMixFileToTheRunningPanelAndEndsQuietly)
-{
-    StartWithSavedSession();
-    const std::string socket = mHome + "/run/corvane-control-deck/panel.socket";
-    struct stat info {};
-    ASSERT_EQ(::lstat(socket.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISSOCK(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::lstat((mHome + "/run/corvane-control-deck").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-    // Named relative to the second launch's working folder, as a file manager may.
-    gui_test::DialogRecorder dialogs(wxID_YES);
-    Child second({Program(), kSessionName}, mHome);
-    ASSERT_TRUE(second.Started());
-    const int status = UntilExited(second);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
-    EXPECT_EQ(Facade().GetParameter(kInputMute3), 1.0f);
-    EXPECT_EQ(Main().GetPluginGUI(), App().GetNormalGUI()) << "the mixer is back in the window in use";
-    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
-
-    App().OnExit();
-    mStarted = false;
-    EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the panel";
-}
-
-TEST_F(HandOverTest, ThePanelDropsMalformedHandOversAndTakesOnlyAnExistingFile)
-{
-    StartWithSavedSession();
-    gui_test::DialogRecorder dialogs(wxID_YES);
-    Child client({Self(), gui_test::kSendToPanelSwitch, SessionPath(), mHome});
-    ASSERT_TRUE(client.Started());
-    const int status = UntilExited(client);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    // A wrong topic is refused; relative, too long, with a NUL, missing, a folder, as text, under another
-    // item and as a command are dropped; the file itself is taken.
-    EXPECT_EQ(client.Output(), "x000000001\n");
-    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
-    EXPECT_TRUE(Main().IsShown());
 }
 
 TEST_F(ControlPanelWindowTest, OnlineSupportWithoutABrowserShowsNothingAndLogsOneLine)

@@ -54,7 +54,6 @@ int SendToPanel(const char* path, const char* folder)
         wxIPCFormat format;
     } pokes[] = {
         {MixFileHandOver::kOpenItem, "relative.cvdck", wxIPC_PRIVATE},
-        {MixFileHandOver::kOpenItem, "/" + std::string(MixFileHandOver::kMaxPathBytes, 'a'), wxIPC_PRIVATE},
         {MixFileHandOver::kOpenItem, withNul, wxIPC_PRIVATE},
         {MixFileHandOver::kOpenItem, std::string(folder) + "/missing.cvdck", wxIPC_PRIVATE},
         {MixFileHandOver::kOpenItem, folder, wxIPC_PRIVATE},

@@ -1,6 +1,10 @@
-// What the panel's socket accepts and where it lives; no display needed.
+// What the panel's socket accepts and where it lives, and its server on a real socket with a clock of the
+// test's; no display needed.
+#include "RawSocket.h"
+
 #include "app/wx/MixFileHandOver.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -8,9 +12,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -145,6 +153,118 @@ TEST_F(MixFileHandOverTest, WithNoPanelListeningNothingIsHandedOver)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     EXPECT_FALSE(MixFileHandOver::HandToRunningPanel(file)) << "a stale socket";
+}
+
+// The server listening in the test's runtime folder on the main loop, with a clock the test sets.
+class HandOverServerTest : public MixFileHandOverTest {
+protected:
+    void SetUp() override
+    {
+        MixFileHandOverTest::SetUp();
+        ::setenv("XDG_RUNTIME_DIR", mDir.c_str(), 1);
+        mFile = mDir + "/Session.cvdck";
+        std::ofstream(mFile) << "mix";
+        mServer = std::make_unique<MixFileHandOver::Server>([this](const std::string& path) { mOpened.push_back(path); },
+                                                            [this] { return mNow; });
+        ASSERT_TRUE(mServer->Start());
+    }
+    void TearDown() override
+    {
+        mServer.reset();
+        MixFileHandOverTest::TearDown();
+    }
+    // Runs the main loop's ready sources until `done` holds; the bound is real time, never waited out
+    // when the server answers.
+    static bool Pump(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            g_main_context_iteration(nullptr, FALSE);
+        }
+        return true;
+    }
+
+    std::string mFile;
+    std::vector<std::string> mOpened;
+    MixFileHandOver::Server::Clock::time_point mNow{};
+    std::unique_ptr<MixFileHandOver::Server> mServer;
+};
+
+TEST_F(HandOverServerTest, ALengthOverItsLimitEndsTheConnectionAtOnceAndNothingIsHeld)
+{
+    using gui_test::ConnectFrame;
+    using gui_test::Word;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"five bytes: a topic of 0xFFFFFFF0 bytes", std::string("\x0a\xf0\xff\xff\xff", 5)},
+        {"a poke's item of 0x7FFFFFFF bytes", ConnectFrame(MixFileHandOver::kTopic) + "\x03" + Word(0x7FFFFFFF)},
+        {"a path of 4097 bytes", ConnectFrame(MixFileHandOver::kTopic) + "\x03" + Word(4) + "open\x14" + Word(4097)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui_test::RawSocket client(MixFileHandOver::SocketPath());
+        ASSERT_TRUE(client.Send(c.bytes));
+        EXPECT_TRUE(Pump([&] { return client.Closed(); }));
+        EXPECT_EQ(mServer->Connections(), 0u);
+        EXPECT_EQ(mServer->Held(), 0u);
+    }
+    EXPECT_TRUE(mOpened.empty());
+}
+
+TEST_F(HandOverServerTest, SilentAndHalfSentConnectionsNeitherHoldUpAHandOverNorOutliveTheLimit)
+{
+    gui_test::RawSocket silent(MixFileHandOver::SocketPath());
+    gui_test::RawSocket half(MixFileHandOver::SocketPath());
+    const std::string frames = gui_test::HandOverFrames(mFile);
+    ASSERT_TRUE(half.Send(frames.substr(0, frames.size() / 2)));
+    ASSERT_TRUE(Pump([&] { return mServer->Connections() == 2 && mServer->Held() > 0; }));
+
+    gui_test::RawSocket good(MixFileHandOver::SocketPath());
+    ASSERT_TRUE(good.Send(frames));
+    EXPECT_TRUE(Pump([&] { return good.Closed() && !mOpened.empty(); }));
+    EXPECT_EQ(good.Answer(), gui_test::kTakenAnswer);
+    EXPECT_EQ(mOpened, std::vector<std::string>{mFile});
+
+    mNow += HandOverSession::kSilenceLimit - std::chrono::seconds(1);
+    mServer->DropExpired();
+    EXPECT_EQ(mServer->Connections(), 2u);
+    mNow += std::chrono::seconds(1);
+    mServer->DropExpired();
+    EXPECT_EQ(mServer->Connections(), 0u);
+    EXPECT_TRUE(silent.Closed());
+    EXPECT_TRUE(half.Closed());
+    EXPECT_EQ(half.Answer(), std::string(1, '\x0a')) << "connected, then nothing";
+}
+
+TEST_F(HandOverServerTest, ConnectionsBeyondTheLimitAreClosedAsTheyCome)
+{
+    std::vector<std::unique_ptr<gui_test::RawSocket>> clients;
+    for (size_t i = 0; i < MixFileHandOver::kMaxConnections; ++i)
+        clients.push_back(std::make_unique<gui_test::RawSocket>(MixFileHandOver::SocketPath()));
+    ASSERT_TRUE(Pump([&] { return mServer->Connections() == MixFileHandOver::kMaxConnections; }));
+    gui_test::RawSocket extra(MixFileHandOver::SocketPath());
+    EXPECT_TRUE(Pump([&] { return extra.Closed(); }));
+    clients.clear();
+    EXPECT_TRUE(Pump([&] { return mServer->Connections() == 0; })) << "a client's end closes its connection";
+}
+
+TEST_F(HandOverServerTest, FilesTakenBeforeTheMainLoopDeliversThemLeaveOnlyTheNewest)
+{
+    const std::string other = mDir + "/Other.cvdck";
+    std::ofstream(other) << "mix";
+    gui_test::RawSocket client(MixFileHandOver::SocketPath());
+    ASSERT_TRUE(client.Send(gui_test::ConnectFrame(MixFileHandOver::kTopic) +
+                            gui_test::PokeFrame(MixFileHandOver::kOpenItem, mFile) +
+                            gui_test::PokeFrame(MixFileHandOver::kOpenItem, other) + gui_test::GoodbyeFrame()));
+    EXPECT_TRUE(Pump([&] { return client.Closed() && !mOpened.empty(); }));
+    for (int i = 0; i < 10; ++i)
+        g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(mOpened, std::vector<std::string>{other});
 }
 
 } // namespace
