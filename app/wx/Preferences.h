@@ -19,7 +19,8 @@ constexpr uint64_t kMaxFileBytes = 64 * 1024;
 
 // Opens the file (it is written when the object goes); the folder is made when missing. With no
 // configuration folder, or a file CheckFile refuses, the settings are the defaults, kept in memory and
-// never written. A file in UTF-16 or UTF-32 is read but never written back: wx would write it unreadable.
+// never written. A file in UTF-16 or UTF-32, or one that is not
+// strict UTF-8 (read as Latin-1), is read but never written back: wx cannot write it back whole.
 std::unique_ptr<wxFileConfig> Open();
 // 0 when the file at `path` may be handed to wx: a regular file of at most kMaxFileBytes, or none at
 // all. Otherwise the errno value of CheckRegularFile.

@@ -91,4 +91,37 @@ TEST(PreferencesFileTest, AFileInUtf16OrUtf32KeepsItsSettingsFromOneStartToTheNe
     }
 }
 
+TEST(PreferencesFileTest, AFileThatIsNotStrictUtf8IsReadAndLeftAsItIs)
+{
+    struct Case {
+        std::string bytes;
+        const char* logDest;
+        const char* webServer;   // as UTF-8
+    };
+    const Case cases[] = {
+        // A four-byte form past U+10FFFF: wx took it in, then asserted when it wrote the file back.
+        {"vaneD\xF4\xBC\x90\x8Dx=1\nCorvaneDeckLogDest=console\n", "console", "https://www.orvalen.example"},
+        // A surrogate and an overlong slash.
+        {"a=\xED\xA0\x80\nb=\xC0\xAF\nCorvaneDeckLogDest=file\n", "file", "https://www.orvalen.example"},
+        // Latin-1, as an older editor saves it; the missing key is not written.
+        {"CorvaneDeckWebServer=https://caf\xE9.example\n", "", "https://caf\xC3\xA9.example"},
+    };
+    ScratchDir scratch;
+    ScopedEnv configHome("XDG_CONFIG_HOME", scratch.Path().c_str());
+    wxLogNull quiet;
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(Preferences::FilePath()).parent_path());
+        WriteAll(Preferences::FilePath(), c.bytes);
+        for (int start = 0; start < 2; ++start) {
+            // The test's own handler fails the test on any assertion, here and when the file would be written.
+            {
+                std::unique_ptr<wxFileConfig> config = Preferences::Open();
+                EXPECT_EQ(Preferences::ReadLogDest(*config), c.logDest) << c.bytes << " start " << start;
+            }
+            EXPECT_EQ(Preferences::ReadWebServer(), c.webServer) << c.bytes << " start " << start;
+            EXPECT_EQ(ReadAll(Preferences::FilePath()), c.bytes) << c.bytes << " start " << start;
+        }
+    }
+}
+
 } // namespace
