@@ -69,13 +69,14 @@ std::string SimFireWireCdev::AddTarget(std::shared_ptr<SimCdevTarget> target, ui
 void SimFireWireCdev::RefreshLocked()
 {
     // The kernel keeps a device's node while it stays on the bus, and across bus resets.
-    for (auto [bus, card] : mBuses) {
+    for (const auto& entry : mBuses) {
+        const auto& bus = entry.first;
         for (const std::shared_ptr<sim::SimUnit>& unit : bus->Units()) {
             const uint64_t guid = unit->Guid();
             if (mSlotOfGuid.count(guid))
                 continue;
             Slot slot;
-            slot.card = card;
+            slot.card = entry.second;
             slot.resolve = [bus, guid]() -> std::shared_ptr<SimCdevTarget> {
                 std::shared_ptr<sim::SimUnit> found = bus->UnitWithGuid(guid);
                 return found ? MakeUnitTarget(found) : nullptr;
