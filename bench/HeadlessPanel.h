@@ -9,7 +9,7 @@
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
-#include "platform/sim/SimScenario.h"
+#include "sim/SimScenario.h"
 #include "tests/app/SilentUI.h"
 #include "tests/unit/SimFixture.h"
 #include "unit/DebugLog.h"

@@ -1,7 +1,7 @@
 // Wall time of a whole update through the simulated unit, in virtual time, by image size.
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"
 

@@ -7,7 +7,7 @@
 #include "ScratchFolder.h"
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"

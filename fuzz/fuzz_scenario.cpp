@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the simulated world's scenario reader: it must refuse or accept, never crash.
-#include "platform/sim/SimScenario.h"
+#include "sim/SimScenario.h"
 #include "unit/UnitRegisters.h"
 
 #include <cstddef>

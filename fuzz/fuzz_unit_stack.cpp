@@ -6,8 +6,8 @@
 #include "model/CorvanePlugin.h"
 #include "model/Parameter.h"
 #include "platform/MainThread.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimBus.h"
+#include "sim/SimWorld.h"
 #include "tests/app/SilentUI.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "platform/AudioDevices.h"
 
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "platform/DeviceRegistry.h"
 
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 
 #include <algorithm>
 #include <atomic>

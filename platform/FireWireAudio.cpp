@@ -1,6 +1,6 @@
 #include "platform/FireWireAudio.h"
 
-#include "platform/sim/SimBus.h"
+#include "sim/SimBus.h"
 
 #include <atomic>
 

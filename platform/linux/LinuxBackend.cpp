@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxBackend.h"
 
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 
 #include <sys/stat.h>
 

@@ -12,7 +12,7 @@
 #include "platform/DeviceRegistry.h"
 #include "platform/linux/CdevNode.h"
 #include "platform/linux/SysCalls.h"
-#include "platform/sim/SimRegistry.h"
+#include "sim/SimRegistry.h"
 
 #include <atomic>
 #include <cstdint>

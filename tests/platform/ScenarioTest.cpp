@@ -1,4 +1,4 @@
-#include "platform/sim/SimScenario.h"
+#include "sim/SimScenario.h"
 
 #include "tests/TestEnvironment.h"
 

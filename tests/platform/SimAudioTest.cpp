@@ -1,6 +1,6 @@
 // The simulated audio devices share one notification thread: listeners run there for every audio, an
 // audio may go with changes still queued, and a forked child still gets its notifications.
-#include "platform/sim/SimAudio.h"
+#include "sim/SimAudio.h"
 
 #include <gtest/gtest.h>
 

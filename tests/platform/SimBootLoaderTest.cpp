@@ -1,7 +1,7 @@
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include "platform/Clock.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 #include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>

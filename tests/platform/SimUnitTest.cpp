@@ -1,4 +1,4 @@
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 // The simulated world as the updater finds it: the same units as the registry shows, each behind its
 // own boot loader, and the world both programs build from the environment.
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 
 #include "platform/SimulatedWorld.h"
 #include "tests/TestEnvironment.h"

@@ -1,7 +1,7 @@
 // A virtual clock and a simulated bus with one unit, installed as the FireWire backend for a test.
 #pragma once
 #include "platform/Clock.h"
-#include "platform/sim/SimBus.h"
+#include "sim/SimBus.h"
 
 #include <gtest/gtest.h>
 

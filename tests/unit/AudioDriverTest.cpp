@@ -1,7 +1,7 @@
 #include "unit/AudioDriver.h"
 
-#include "platform/sim/SimAudio.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimAudio.h"
+#include "sim/SimWorld.h"
 #include "unit/UnitRegisters.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
 #include "platform/MainThread.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 #include "unit/AVCIO.h"
 #include "unit/DebugLog.h"
 #include "unit/kvAVC.h"

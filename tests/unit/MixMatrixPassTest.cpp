@@ -3,7 +3,7 @@
 #include "model/CorvanePlugin.h"
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
-#include "platform/sim/SimBus.h"
+#include "sim/SimBus.h"
 #include "unit/DebugLog.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
-#include "platform/sim/SimBus.h"
+#include "sim/SimBus.h"
 #include "unit/AVCIO.h"
 #include "unit/MixMatrix.h"
 #include "unit/UnitRegisters.h"

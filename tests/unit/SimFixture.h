@@ -4,8 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
 #include "platform/MainThread.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimBus.h"
+#include "sim/SimWorld.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
-#include "platform/sim/SimWorld.h"
+#include "sim/SimWorld.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
 #include "unit/UnitRegisters.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
 #include "tests/TestEnvironment.h"

@@ -1,7 +1,7 @@
 // Writes the simulated unit's firmware images, one per model, into the folder given: the updater's
 // images for the build tree and the installed program. Deterministic.
 #include "platform/Paths.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 #include "unit/AVCIO.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"

@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/linux/CdevFireWireDevice.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "platform/linux/CdevFireWireAudio.h"
 #include "tests/platform/linux/support/CdevTestUnits.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimBus.h"
+#include "sim/SimUnit.h"
 #include "unit/AVCIO.h"
 
 #include <gtest/gtest.h>

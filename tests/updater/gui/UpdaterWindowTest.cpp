@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 #include "updater/wx/AlertPanel.h"
 #include "updater/wx/UpdaterApp.h"
 #include "updater/wx/UpdaterFrame.h"

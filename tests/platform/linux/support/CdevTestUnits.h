@@ -1,8 +1,8 @@
 // The simulated units the cdev transport tests talk to, and what they ask them.
 #pragma once
 #include "platform/FireWireAudio.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimBus.h"
+#include "sim/SimUnit.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "tests/platform/linux/support/SimCdevTargets.h"
 
-#include "platform/sim/SimBootLoader.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimBootLoader.h"
+#include "sim/SimUnit.h"
 #include "unit/UnitRegisters.h"
 
 #include <linux/firewire-constants.h>

@@ -1,8 +1,8 @@
 #include "tests/platform/linux/support/SimFireWireCdev.h"
 
 #include "platform/Clock.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimBus.h"
+#include "sim/SimUnit.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
 // The simulated unit's registers: what a write does to each, and the test hooks that play the front
 // panel and the unit's own state.
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The simulated unit's restarts: how long it stays away, what it answers meanwhile and the firmware it
 // comes back with.
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include "platform/Clock.h"
 

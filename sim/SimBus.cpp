@@ -1,4 +1,4 @@
-#include "platform/sim/SimBus.h"
+#include "sim/SimBus.h"
 
 namespace platform::sim {
 

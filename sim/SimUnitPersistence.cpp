@@ -1,11 +1,11 @@
 // The simulated unit's persistence: the settings it keeps in flash and the firmware version it boots,
 // in its state folder, and the boot information built from them.
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,11 @@
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
-#include "platform/sim/SimUnit.h"
-#include "platform/sim/UnderLock.h"
+#include "sim/SimUnit.h"
+#include "sim/UnderLock.h"
 #include "unit/UnitRegisters.h"
 
 #include <algorithm>

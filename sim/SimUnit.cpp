@@ -1,9 +1,9 @@
 // The simulated unit: its identity, the transfers the backend sees (pacing, scripts, the trace) and the
 // address spaces behind them.
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include "platform/Clock.h"
-#include "platform/sim/SimBootLoader.h"
+#include "sim/SimBootLoader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "platform/sim/SimFireWireDevices.h"
+#include "sim/SimFireWireDevices.h"
 
-#include "platform/sim/SimBootLoader.h"
-#include "platform/sim/UnderLock.h"
+#include "sim/SimBootLoader.h"
+#include "sim/UnderLock.h"
 
 #include <algorithm>
 

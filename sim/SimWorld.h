@@ -5,12 +5,12 @@
 #include "platform/DeviceRegistry.h"
 #include "platform/FireWireAudio.h"
 #include "platform/FireWireDevice.h"
-#include "platform/sim/SimAudio.h"
-#include "platform/sim/SimBootLoader.h"
-#include "platform/sim/SimBus.h"
-#include "platform/sim/SimRegistry.h"
-#include "platform/sim/SimScenario.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimAudio.h"
+#include "sim/SimBootLoader.h"
+#include "sim/SimBus.h"
+#include "sim/SimRegistry.h"
+#include "sim/SimScenario.h"
+#include "sim/SimUnit.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // The simulated unit's AV/C answers: vendor coefficient lists read and written, anything else not
 // implemented.
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include <algorithm>
 

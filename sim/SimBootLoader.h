@@ -1,7 +1,7 @@
 // The simulated unit's boot loader as the bus sees it: boot-information block, mailbox and firmware store.
 #pragma once
 #include "platform/FireWireDevice.h"
-#include "platform/sim/SimFireWireDevices.h"
+#include "sim/SimFireWireDevices.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The simulated FireWire bus: holds units by node id and serves the FireWireAudio calls to them.
 #pragma once
 #include "platform/FireWireAudio.h"
-#include "platform/sim/SimUnit.h"
+#include "sim/SimUnit.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/sim/SimScenario.h"
+#include "sim/SimScenario.h"
 
 #include "platform/RegularFile.h"
 #include "unit/UnitRegisters.h"
