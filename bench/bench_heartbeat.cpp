@@ -1,7 +1,7 @@
 // One idle heartbeat pass of the whole control panel, headless: the controller's pass over the simulated
 // unit and the shown layouts' dirty handling, which paints nothing while nothing changes.
-#include "BenchSupport.h"
-#include "HeadlessPanel.h"
+#include "tests/support/BenchSupport.h"
+#include "tests/support/HeadlessPanel.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 // Painting the full panel, held against one memcpy of its surface measured in the same run: a headless
 // redraw of the whole view tree, the surface's conversion to the screen's format, and, on a display, the
 // paint events of the real window frame.
-#include "BenchSupport.h"
+#include "tests/support/BenchSupport.h"
 
 #include "ZEL/Bitmap.h"
 #include "ZEL/MemoryWindow.h"

@@ -1,8 +1,8 @@
 // The resident memory of a panel left idle for a virtual hour, driven headless and fast: one heartbeat
 // pass per timer tick of 100 ms, the layouts' idle painting included. With the unit's trace kept, as
 // every run kept it before, the figure shows what that cost.
-#include "BenchSupport.h"
-#include "HeadlessPanel.h"
+#include "tests/support/BenchSupport.h"
+#include "tests/support/HeadlessPanel.h"
 
 namespace {
 

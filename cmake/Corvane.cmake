@@ -25,16 +25,31 @@ function(corvane_instrument name)
   endif()
 endfunction()
 
-# tests/<folder>/*.cpp becomes the binary test_<folder>, run by ctest with label unit.
+# tests/<folder>/*.cpp becomes the binary test_<folder>, run by ctest with label unit; it links the named
+# libraries and the shared test support.
 # Window tests live in tests/<folder>/gui/ and get the label gui.
 function(corvane_tests folder)
   string(REPLACE "/" "_" tag ${folder})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(srcs)
     add_executable(test_${tag} ${srcs})
-    target_link_libraries(test_${tag} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(test_${tag} PRIVATE ${ARGN} corvane_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(test_${tag} PRIVATE CORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${folder}/data")
     add_test(NAME ${tag} COMMAND test_${tag})
     set_tests_properties(${tag} PROPERTIES LABELS unit)
   endif()
+endfunction()
+
+# A folder whose programs are each named once in its CMakeLists.txt by a call to `call`, which records the
+# name in the folder's property <call>_named: a <prefix><name>.cpp left unnamed would silently not be built.
+function(corvane_require_named prefix call)
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}*.cpp)
+  get_property(named DIRECTORY PROPERTY ${call}_named)
+  foreach(src IN LISTS found)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REPLACE "${prefix}" "" name ${stem})
+    if(NOT name IN_LIST named)
+      message(FATAL_ERROR "${stem}.cpp in ${CMAKE_CURRENT_SOURCE_DIR} has no ${call}(${name} ...) line")
+    endif()
+  endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 // The unit's answers to AV/C coefficient-list commands: whatever comes back, a read either fills in the
 // values asked for or leaves every pair as it was, and a write never touches the caller's list.
-#include "FuzzedUnit.h"
+#include "tests/support/FuzzedUnit.h"
 #include "unit/AVCIO.h"
 #include "unit/kvAVC.h"
 

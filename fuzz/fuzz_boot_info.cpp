@@ -1,10 +1,10 @@
 // The boot-information block as the unit's quadlet reads deliver it when the command layer attaches: a
 // whole block is kept word for word in its little-endian reading; a block cut short leaves the layer
 // detached and the next attach starts over.
-#include "FuzzedUnit.h"
+#include "tests/support/FuzzedUnit.h"
 #include "unit/AVCIO.h"
-#include "unit/UnitRegisters.h"
 #include "unit/kvAVC.h"
+#include "unit/UnitRegisters.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // each transfer on the way (any response record, any block size, any boot-information word). Block data
 // never reaches beyond the data window or past the block size the unit reported, progress never runs
 // back, and the drivers are loaded again at the end.
-#include "ByteSource.h"
-#include "ScratchFolder.h"
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "sim/SimBootLoader.h"
+#include "tests/support/ByteSource.h"
+#include "tests/support/ScratchFolder.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"

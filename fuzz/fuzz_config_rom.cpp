@@ -2,9 +2,9 @@
 // GET_SPEED reports: any ROM of up to 1 KiB, any bus reset record. The GUID is the bus information
 // block's when the ROM holds it, and no block transfer asks for more than the payload the node takes,
 // also after a refusal in an old generation has the node read its state again.
-#include "ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/linux/CdevNode.h"
+#include "tests/support/ByteSource.h"
 
 #include <linux/firewire-cdev.h>
 

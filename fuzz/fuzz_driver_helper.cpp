@@ -3,12 +3,12 @@
 // unwritable). Bad arguments change nothing; a run writes only its unit's names, and only into the
 // unbind file of the driver bound to it or into drivers_probe. Then the unprivileged side drives the
 // helper through pkexec's answers over the same tree.
-#include "ByteSource.h"
-#include "ScratchFolder.h"
 #include "platform/CorvaneIdentity.h"
 #include "platform/linux/DriverHelper.h"
 #include "platform/linux/FireWireSysfs.h"
 #include "platform/linux/SysfsDriverControl.h"
+#include "tests/support/ByteSource.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,9 +3,6 @@
 // over to the headless controller over the simulated world, with the rate question answered either way.
 // Afterwards every parameter holds a number within 0..1, its text can be shown, and the heartbeats that
 // write the values to the unit run.
-#include "ByteSource.h"
-#include "FuzzedUnit.h"
-#include "ScratchFolder.h"
 #include "app/AppController.h"
 #include "app/MixFile.h"
 #include "model/CorvanePlugin.h"
@@ -13,7 +10,10 @@
 #include "platform/MainThread.h"
 #include "sim/SimBus.h"
 #include "sim/SimWorld.h"
-#include "tests/app/SilentUI.h"
+#include "tests/support/ByteSource.h"
+#include "tests/support/FakeUI.h"
+#include "tests/support/FuzzedUnit.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <bit>
 #include <cmath>
@@ -31,16 +31,6 @@ namespace {
 constexpr int kPasses = 4;
 constexpr uint64_t kPassUs = 100'000;   // a window's timer tick
 constexpr size_t kMaxValues = 181;      // the file may hold fewer values than there are parameters
-
-// Answers the rate and ADAT questions as the input says; everything else as the silent stand-in does.
-class AnsweringUI final : public SilentUI {
-public:
-    explicit AnsweringUI(bool yes) : mYes(yes) {}
-    bool ShowMessage(AppFrame, MessageForm, const std::string&, const std::string&) override { return mYes; }
-
-private:
-    bool mYes;
-};
 
 platform::ManualPoster g_Main;
 
@@ -98,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     pump();
 
-    AnsweringUI ui(setup & 0x80);
+    // The rate and ADAT questions are answered as the input says; nothing is recorded.
+    FakeUI ui(false);
+    ui.answer = (setup & 0x80) != 0;
     {
         AppController app(ui);
         app.CreateModel();

@@ -2,9 +2,9 @@
 // wxFileConfig (wx's base library only), the log destination read (and written when missing), the file
 // written back when the configuration goes, then read again. The log mode is one the debug log knows,
 // and what the program read survives its own rewrite.
-#include "ScratchFolder.h"
 #include "app/wx/Preferences.h"
 #include "platform/Paths.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <wx/fileconf.h>
 #include <wx/init.h>

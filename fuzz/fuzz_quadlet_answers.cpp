@@ -1,7 +1,7 @@
 // The unit's answers to quadlet reads and writes and block writes, from the attach's probe on: the transfer
 // kinds learnt, then lists read and written by whatever kind they allow. A failed read leaves the list as
 // it was; a write never changes it.
-#include "FuzzedUnit.h"
+#include "tests/support/FuzzedUnit.h"
 #include "unit/AVCIO.h"
 #include "unit/kvAVC.h"
 

@@ -3,10 +3,10 @@
 // rewritten in between, against umockdev's testbed (real libudev over a fake sysfs and uevent socket;
 // run under umockdev-wrapper). Each device's node answers GET_INFO with any configuration ROM, or
 // refuses to open. No unit outlives the removal of its device.
-#include "ByteSource.h"
 #include "platform/Clock.h"
-#include "platform/MainThread.h"
 #include "platform/linux/UdevDeviceRegistry.h"
+#include "platform/MainThread.h"
+#include "tests/support/ByteSource.h"
 
 #include <linux/firewire-cdev.h>
 #include <umockdev.h>

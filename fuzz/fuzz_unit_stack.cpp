@@ -1,14 +1,14 @@
 // The whole control panel below its windows, fed arbitrary unit answers: the headless controller over the
 // simulated world, where the input rewrites or replaces what the units say, for several heartbeats with
 // the user's edits in between. Nothing may crash, hang or trip a sanitizer.
-#include "FuzzedUnit.h"
 #include "app/AppController.h"
 #include "model/CorvanePlugin.h"
 #include "model/Parameter.h"
 #include "platform/MainThread.h"
 #include "sim/SimBus.h"
 #include "sim/SimWorld.h"
-#include "tests/app/SilentUI.h"
+#include "tests/support/FakeUI.h"
+#include "tests/support/FuzzedUnit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     pump();
 
-    SilentUI ui;
+    FakeUI ui(false);
     {
         AppController app(ui);
         app.CreateModel();

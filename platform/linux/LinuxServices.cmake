@@ -45,8 +45,6 @@ corvane_tests(platform/linux corvane_platform_linux corvane_linux_services corva
               corvane_app_core)
 if(TARGET test_platform_linux)
   pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
-  target_sources(test_platform_linux PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit/SimFixture.cpp)
-  target_include_directories(test_platform_linux PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
   target_link_libraries(test_platform_linux PRIVATE PkgConfig::UMOCKDEV)
   target_compile_definitions(test_platform_linux PRIVATE
     CORVANE_UDEV_RULE="${CMAKE_SOURCE_DIR}/platform/linux/70-corvane-deck.rules"

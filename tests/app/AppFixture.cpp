@@ -15,109 +15,9 @@ using namespace platform::sim;
 
 namespace {
 
-const char* FrameName(AppFrame frame)
-{
-    return frame == AppFrame::kFloat ? "float" : "main";
-}
-
 int g_TempDirs = 0;
 
 } // namespace
-
-void RecordingUI::Record(const std::string& line)
-{
-    log.push_back(line);
-    if (onLog)
-        onLog(line);
-}
-
-bool RecordingUI::ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption)
-{
-    messages.push_back({parent, form, text, caption});
-    Record("message");
-    if (duringModal)
-        duringModal();
-    return answer;
-}
-
-std::optional<std::string> RecordingUI::ChooseFile(AppFrame parent, const FileDialogSpec& spec)
-{
-    fileDialogs.push_back(spec);
-    Record(std::string(spec.save ? "save dialog " : "open dialog ") + FrameName(parent));
-    if (duringModal)
-        duringModal();
-    return chosenFile;
-}
-
-std::string RecordingUI::RunNameDialog(AppFrame parent, const std::string& name)
-{
-    nameDialogs.push_back(name);
-    Record(std::string("name dialog ") + FrameName(parent));
-    if (duringModal)
-        duringModal();
-    return nameDialog(name);
-}
-
-void RecordingUI::SelectGUI(AppFrame frame, bool attach)
-{
-    Record(std::string("select ") + FrameName(frame) + (attach ? " attach" : ""));
-}
-
-void RecordingUI::AttachGUI(AppFrame frame)
-{
-    Record(std::string("attach ") + FrameName(frame));
-}
-
-void RecordingUI::DetachGUI(AppFrame frame)
-{
-    Record(std::string("detach ") + FrameName(frame));
-}
-
-void RecordingUI::UpdateHardwareMenu(AppFrame frame)
-{
-    Record(std::string("hardware ") + FrameName(frame));
-}
-
-void RecordingUI::UpdateADATParameters(AppFrame frame)
-{
-    Record(std::string("adat ") + FrameName(frame));
-}
-
-void RecordingUI::UpdateUnitName(AppFrame frame)
-{
-    Record(std::string("unit name ") + FrameName(frame));
-}
-
-void RecordingUI::SetUnitName(AppFrame frame, const std::string& name)
-{
-    Record(std::string("set name ") + FrameName(frame) + " " + name);
-}
-
-bool RecordingUI::IsFrameShown(AppFrame frame)
-{
-    return frame == AppFrame::kFloat ? floatShown : !floatShown;
-}
-
-void RecordingUI::HandOver(AppFrame from, AppFrame to)
-{
-    Record(std::string("hand over ") + FrameName(from) + " to " + FrameName(to));
-    floatShown = to == AppFrame::kFloat;
-}
-
-void RecordingUI::SetTitle(AppFrame frame, const std::string& title)
-{
-    Record(std::string("title ") + FrameName(frame) + " " + title);
-}
-
-void RecordingUI::ShowConnectionLost(bool show)
-{
-    Record(show ? "lost shown" : "lost hidden");
-}
-
-void RecordingUI::DeliverIdle()
-{
-    Record("idle");
-}
 
 SimScenario::Unit UnitSpec(uint16_t serial, bool xl, int rate, const std::string& name)
 {
@@ -128,8 +28,6 @@ SimScenario::Unit UnitSpec(uint16_t serial, bool xl, int rate, const std::string
     unit.name = name;
     return unit;
 }
-
-
 
 std::vector<std::string> Writes(const std::vector<CoeffAccess>& accesses)
 {
@@ -203,10 +101,7 @@ void AppTest::PassUntil(uint32_t count)
 
 void AppTest::Clear()
 {
-    mUI.log.clear();
-    mUI.messages.clear();
-    mUI.fileDialogs.clear();
-    mUI.nameDialogs.clear();
+    mUI.ClearRecords();
     mSim->ClearTraces();
 }
 

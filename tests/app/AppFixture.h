@@ -1,65 +1,17 @@
-// The control panel's logic over the simulated world: a recording stand-in for the windows, a recording
+// The control panel's logic over the simulated world: the recording stand-in for the windows, a recording
 // parameter observer, and a configuration folder of the test's own.
 #pragma once
 #include "app/AppController.h"
-#include "app/AppUI.h"
 #include "model/Plugin.h"
-#include "tests/unit/SimFixture.h"
+#include "tests/support/FakeUI.h"
+#include "tests/support/SimFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-struct ShownMessage {
-    AppFrame parent = AppFrame::kMain;
-    MessageForm form = MessageForm::kError;
-    std::string text;
-    std::string caption;
-};
-
-// Records every request as a short line, in one list with the parameter changes the observer sees, so a
-// test can pin down the order of both.
-class RecordingUI : public AppUI {
-public:
-    bool ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption) override;
-    std::optional<std::string> ChooseFile(AppFrame parent, const FileDialogSpec& spec) override;
-    std::string RunNameDialog(AppFrame parent, const std::string& name) override;
-    void SelectGUI(AppFrame frame, bool attach) override;
-    void AttachGUI(AppFrame frame) override;
-    void DetachGUI(AppFrame frame) override;
-    void UpdateHardwareMenu(AppFrame frame) override;
-    void UpdateADATParameters(AppFrame frame) override;
-    void UpdateUnitName(AppFrame frame) override;
-    void SetUnitName(AppFrame frame, const std::string& name) override;
-    bool IsFrameShown(AppFrame frame) override;
-    void HandOver(AppFrame from, AppFrame to) override;
-    void SetTitle(AppFrame frame, const std::string& title) override;
-    void ShowConnectionLost(bool show) override;
-    void DeliverIdle() override;
-
-    std::vector<std::string> log;
-    std::vector<ShownMessage> messages;
-    std::vector<FileDialogSpec> fileDialogs;
-    std::vector<std::string> nameDialogs;   // the names each dialog was given
-
-    // Answers.
-    bool answer = true;                      // OK or Yes
-    std::optional<std::string> chosenFile;   // the file dialogs' choice
-    std::function<std::string(const std::string&)> nameDialog = [](const std::string& name) { return name; };
-    bool floatShown = false;
-    // Stands for what a modal loop runs (the heartbeat, typically).
-    std::function<void()> duringModal;
-    // Called after each line is recorded.
-    std::function<void(const std::string&)> onLog;
-
-private:
-    void Record(const std::string& line);
-};
 
 class RecordingObserver : public Plugin::ParameterObserver {
 public:
@@ -105,7 +57,7 @@ protected:
     std::string ConfigDir() const { return mConfigDir; }
     std::string TempPath(const std::string& name) const { return mTempDir + "/" + name; }
 
-    RecordingUI mUI;
+    FakeUI mUI;
 
 private:
     std::string mTempDir;

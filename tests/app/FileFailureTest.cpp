@@ -5,7 +5,7 @@
 #include "AppFixture.h"
 
 #include "platform/Paths.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 #include "unit/DebugLog.h"
 
 #include <gmock/gmock.h>

@@ -156,6 +156,8 @@ void RigWindow::ParameterChanged(int index)
 
 PanelRig::PanelRig()
 {
+    // A modal loop runs idle processing, and so the heartbeat.
+    duringModal = [this] { Passes(passesPerModal); };
     RegisterCorvaneControls();
 #ifdef CORVANE_SKIN_ARCHIVE
     if (g_Resources.GetCount() == 0) {
@@ -264,32 +266,6 @@ PPlugIn& PanelRig::Facade() const
     return *mApp->GetFacade();
 }
 
-void PanelRig::RunModal()
-{
-    // A modal loop runs idle processing, and so the heartbeat.
-    Passes(passesPerModal);
-}
-
-bool PanelRig::ShowMessage(AppFrame /*parent*/, MessageForm /*form*/, const std::string& text,
-                           const std::string& /*caption*/)
-{
-    messages.push_back(text);
-    RunModal();
-    return answer;
-}
-
-std::optional<std::string> PanelRig::ChooseFile(AppFrame /*parent*/, const FileDialogSpec& /*spec*/)
-{
-    RunModal();
-    return chosenFile;
-}
-
-std::string PanelRig::RunNameDialog(AppFrame /*parent*/, const std::string& name)
-{
-    RunModal();
-    return name;
-}
-
 void PanelRig::SelectGUI(AppFrame frame, bool attach)
 {
     if (RigWindow* window = Find(frame))
@@ -306,10 +282,6 @@ void PanelRig::DetachGUI(AppFrame frame)
 {
     if (RigWindow* window = Find(frame))
         window->DetachGUI();
-}
-
-void PanelRig::UpdateHardwareMenu(AppFrame /*frame*/)
-{
 }
 
 void PanelRig::UpdateADATParameters(AppFrame frame)
@@ -344,14 +316,6 @@ void PanelRig::HandOver(AppFrame from, AppFrame to)
         return;
     source->shown = false;
     target->shown = true;
-}
-
-void PanelRig::SetTitle(AppFrame /*frame*/, const std::string& /*title*/)
-{
-}
-
-void PanelRig::ShowConnectionLost(bool /*show*/)
-{
 }
 
 void PanelRig::DeliverIdle()

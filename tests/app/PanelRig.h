@@ -4,12 +4,12 @@
 // order, so every lending and taking back pushes every parameter to the views and the controls react as
 // they do on screen (the ADAT lamps write the enables, the tabs the input group).
 #pragma once
-#include "AppFixture.h"
 #include "app/AppController.h"
-#include "app/AppUI.h"
+#include "AppFixture.h"
+#include "model/Plugin.h"
+#include "tests/support/FakeUI.h"
 #include "ZEL/GUI.h"
 #include "ZEL/MemoryWindow.h"
-#include "model/Plugin.h"
 
 #include <memory>
 #include <optional>
@@ -62,7 +62,9 @@ private:
     GUI mPort{&mSurface, &mSurface, &mSurface};
 };
 
-class PanelRig final : public AppUI {
+// The modal boxes and dialogs are the stand-in's, answered from its fields, each running the heartbeat
+// `passesPerModal` times as a modal loop does.
+class PanelRig final : public FakeUI {
 public:
     PanelRig();
     ~PanelRig() override;
@@ -90,31 +92,20 @@ public:
     CorvaneGUI* AC3() const;
     PPlugIn& Facade() const;
 
-    // Answers of the modal loops, and the heartbeat passes each runs.
-    bool answer = true;
-    std::optional<std::string> chosenFile;
     int passesPerModal = 9;
-    std::vector<std::string> messages;
 
-    // AppUI
-    bool ShowMessage(AppFrame parent, MessageForm form, const std::string& text, const std::string& caption) override;
-    std::optional<std::string> ChooseFile(AppFrame parent, const FileDialogSpec& spec) override;
-    std::string RunNameDialog(AppFrame parent, const std::string& name) override;
+    // The window operations, acted out by the two windows.
     void SelectGUI(AppFrame frame, bool attach) override;
     void AttachGUI(AppFrame frame) override;
     void DetachGUI(AppFrame frame) override;
-    void UpdateHardwareMenu(AppFrame frame) override;
     void UpdateADATParameters(AppFrame frame) override;
     void UpdateUnitName(AppFrame frame) override;
     void SetUnitName(AppFrame frame, const std::string& name) override;
     bool IsFrameShown(AppFrame frame) override;
     void HandOver(AppFrame from, AppFrame to) override;
-    void SetTitle(AppFrame frame, const std::string& title) override;
-    void ShowConnectionLost(bool show) override;
     void DeliverIdle() override;
 
 private:
-    void RunModal();
     // A window that does not exist yet (during the start) is skipped, as the application does.
     RigWindow* Find(AppFrame frame) const;
 

@@ -2,9 +2,9 @@
 
 #include "app/FramePlacement.h"
 #include "app/MixFile.h"
-#include "ZEL/PPlugIn.h"
 #include "platform/Paths.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
+#include "ZEL/PPlugIn.h"
 
 #include <gmock/gmock.h>
 

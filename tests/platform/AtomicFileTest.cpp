@@ -1,5 +1,5 @@
 #include "platform/AtomicFile.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

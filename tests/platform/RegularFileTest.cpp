@@ -1,5 +1,5 @@
 #include "platform/RegularFile.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

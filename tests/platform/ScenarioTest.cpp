@@ -1,6 +1,6 @@
 #include "sim/SimScenario.h"
 
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

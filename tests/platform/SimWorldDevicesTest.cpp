@@ -3,7 +3,7 @@
 #include "sim/SimWorld.h"
 
 #include "platform/SimulatedWorld.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // with it. The simulated audio devices stand behind a recorder of the releases.
 #include "unit/CorvaneHAL.h"
 
-#include "SimFixture.h"
 #include "platform/AudioDevices.h"
+#include "tests/support/SimFixture.h"
 
 #include <gtest/gtest.h>
 

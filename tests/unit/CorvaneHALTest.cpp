@@ -2,9 +2,9 @@
 
 #include "platform/DeviceRegistry.h"
 
-#include "SimFixture.h"
 #include "model/CorvanePlugin.h"
 #include "platform/DeviceRegistry.h"
+#include "tests/support/SimFixture.h"
 #include "unit/HALHooks.h"
 #include "unit/MixMatrix.h"
 #include "unit/UnitRegisters.h"

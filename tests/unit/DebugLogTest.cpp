@@ -1,7 +1,7 @@
 #include "unit/DebugLog.h"
 
 #include "platform/Paths.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

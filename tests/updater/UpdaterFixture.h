@@ -3,9 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "sim/SimBootLoader.h"
+#include "tests/support/TestEnvironment.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
-#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The control panel's command line, run as a user types it.
-#include "tests/CommandLineRuns.h"
+#include "tests/support/CommandLineRuns.h"
 
 namespace {
 

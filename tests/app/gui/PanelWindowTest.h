@@ -3,7 +3,7 @@
 #pragma once
 
 #include "GuiTestSupport.h"
-#include "SimFixture.h"
+#include "tests/support/SimFixture.h"
 
 #include "ZEL/PluginGUI.h"
 #include "ZEL/View.h"

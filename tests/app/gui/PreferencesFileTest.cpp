@@ -2,7 +2,7 @@
 // wx's assertion (which would put its box in front of the user), and a file saved in UTF-16 or UTF-32 must
 // keep its settings from one start to the next.
 #include "app/wx/Preferences.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>

@@ -1,7 +1,7 @@
 // The preferences file through wx's own file configuration: a file that is no regular one, or far too
 // long, is never handed to wx; the defaults hold and the file is left as it was.
 #include "app/wx/Preferences.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>

@@ -4,8 +4,8 @@
 #include "ProcessWindows.h"
 
 #include "app/AppTexts.h"
-#include "tests/ChildProgram.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The upper layers run unchanged over both backends: the same scenarios over the simulated bus and
 // over the cdev transport (on the fake character device) give the unit the same register traffic.
-#include "SimFixture.h"
+#include "tests/support/SimFixture.h"
 
 #include "model/CorvanePlugin.h"
 #include "platform/Clock.h"

@@ -1,5 +1,5 @@
 // The updater's command line, run as a user types it.
-#include "tests/CommandLineRuns.h"
+#include "tests/support/CommandLineRuns.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 // windows and painted the way a window's idle handler paints them.
 #pragma once
 
-#include "ZEL/MemoryWindow.h"
-#include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
 #include "sim/SimScenario.h"
-#include "tests/app/SilentUI.h"
-#include "tests/unit/SimFixture.h"
+#include "tests/support/FakeUI.h"
+#include "tests/support/SimFixture.h"
 #include "unit/DebugLog.h"
+#include "ZEL/MemoryWindow.h"
+#include "ZEL/ResourceFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,11 +31,11 @@ struct ShownLayout {
     std::unique_ptr<MemoryWindow> window;
 };
 
-// Nothing is asked of a user, and there are no windows to move.
-class HeadlessPanel final : public SilentUI {
+// Nothing is asked of a user, and there are no windows to move; nothing is recorded.
+class HeadlessPanel final : public FakeUI {
 public:
     // `tracing`: whether the unit keeps its trace, as it did for every run before it was made a test's choice.
-    explicit HeadlessPanel(bool tracing)
+    explicit HeadlessPanel(bool tracing) : FakeUI(false)
     {
         DebugLog::SetMode(DebugLog::kOff);
 #ifdef CORVANE_SKIN_ARCHIVE

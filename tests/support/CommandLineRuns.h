@@ -1,8 +1,8 @@
 // Runs a program with command lines as a user types them, with or without a display, and checks what
 // it prints and how it ends.
 #pragma once
-#include "tests/ChildProgram.h"
-#include "tests/TestEnvironment.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the unit says, taken from the fuzzer's bytes: the results and data of the transfers a target makes.
 // Shared by the transport and whole-stack targets; header-only so each target stays one source file.
 #pragma once
-#include "ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
+#include "tests/support/ByteSource.h"
 #include "unit/CoeffValue.h"
 #include "unit/DebugLog.h"
 #include "unit/kvAVC.h"

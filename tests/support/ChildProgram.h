@@ -1,7 +1,7 @@
 // One of the project's programs run as its own process, as a user at a terminal runs it: its output
 // kept in files, its exit status and its answer to signals read back. The environment is the test's.
 #pragma once
-#include "tests/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,2 +1,0 @@
-// The unit tests' simulated world, built into this binary as well.
-#include "tests/unit/SimFixture.cpp"
