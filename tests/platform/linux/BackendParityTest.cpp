@@ -7,7 +7,7 @@
 #include "platform/DriverControl.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/SimFireWireCdev.h"
 #include "sim/SimBootLoader.h"
 #include "unit/AVCIO.h"
 #include "unit/CorvaneHAL.h"

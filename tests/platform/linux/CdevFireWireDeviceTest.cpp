@@ -1,7 +1,7 @@
 // The updater's device access over the FireWire character device, against the fake of its ABI.
 #include "platform/Clock.h"
 #include "platform/linux/CdevFireWireDevice.h"
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/SimFireWireCdev.h"
 #include "sim/SimBootLoader.h"
 
 #include <gtest/gtest.h>

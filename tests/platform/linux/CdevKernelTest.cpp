@@ -8,8 +8,8 @@
 #include "sim/SimBootLoader.h"
 #include "sim/SimBus.h"
 #include "sim/SimUnit.h"
-#include "tests/platform/linux/support/CdevTestUnits.h"
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/CdevTestUnits.h"
+#include "tests/support/SimFireWireCdev.h"
 #include "updater/BootLoaderRecords.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/linux/CdevFireWireAudio.h"
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/SimFireWireCdev.h"
 #include "platform/linux/UdevDeviceRegistry.h"
 #include "sim/SimBus.h"
 #include "sim/SimUnit.h"

@@ -1,4 +1,4 @@
-#include "tests/platform/linux/support/SimCdevTargets.h"
+#include "tests/support/SimCdevTargets.h"
 
 #include "sim/SimBootLoader.h"
 #include "sim/SimUnit.h"

@@ -1,6 +1,6 @@
 // The fake character device's ioctl, read and poll calls, each rule beside the header line or the
 // kernel behaviour (6.1) it comes from.
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/SimFireWireCdev.h"
 
 #include "platform/Clock.h"
 #include "platform/linux/CdevEvents.h"

@@ -1,4 +1,4 @@
-#include "tests/platform/linux/support/SimFireWireCdev.h"
+#include "tests/support/SimFireWireCdev.h"
 
 #include "platform/Clock.h"
 #include "sim/SimBus.h"

@@ -6,7 +6,7 @@
 #include "platform/IOReturn.h"
 #include "platform/linux/CdevNode.h"
 #include "platform/linux/SysCalls.h"
-#include "tests/platform/linux/support/SimCdevTargets.h"
+#include "tests/support/SimCdevTargets.h"
 
 #include <linux/firewire-cdev.h>
 
