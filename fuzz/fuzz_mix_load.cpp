@@ -14,6 +14,7 @@
 #include "tests/support/FakeUI.h"
 #include "tests/support/FuzzedUnit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SimFixture.h"
 
 #include <bit>
 #include <cmath>
@@ -65,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::ByteSource in(data, size);
     const uint8_t setup = in.Byte();
     platform::sim::SimScenario scenario;
-    platform::sim::SimScenario::Unit unit;
-    unit.serial = 42;
-    unit.xl = !(setup & 1);
-    unit.rate = UnitRegisters::kSampleRates[(setup >> 1) % UnitRegisters::kSampleRates.size()];
-    scenario.units.push_back(unit);
+    scenario.units.push_back(fuzzing::PickedUnit(setup, 42));
 
     std::vector<float> values(in.Byte() % (kMaxValues + 1));
     for (float& value : values)
@@ -81,11 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform::sim::SimBus bus;
     platform::sim::SimWorld world(scenario, bus, false);
     platform::sim::ScopedSimWorld scopedWorld(world);
-    auto pump = [&world] {
-        world.Audio().Flush();
-        g_Main.Pump();
-        world.Audio().Flush();
-    };
+    auto pump = [&world] { PumpWorld(world, g_Main); };
     pump();
 
     // The rate and ADAT questions are answered as the input says; nothing is recorded.

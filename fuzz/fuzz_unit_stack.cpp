@@ -9,15 +9,12 @@
 #include "sim/SimWorld.h"
 #include "tests/support/FakeUI.h"
 #include "tests/support/FuzzedUnit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SimFixture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -96,26 +93,10 @@ void SetUp()
         platform::SetMainThread(&g_Main);
         // A unit switch saves and loads defaults files: keep them out of the user's folders, in a folder
         // of this process's own that goes with it.
-        static const std::string config = std::filesystem::temp_directory_path().string() +
-                                          "/corvane-fuzz-unit-stack-" + std::to_string(::getpid());
-        std::filesystem::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(config, ignored);
-        });
+        ::setenv("XDG_CONFIG_HOME", fuzzing::ScratchFolder("unit-stack").c_str(), 1);
         return true;
     }();
     (void)done;
-}
-
-platform::sim::SimScenario::Unit UnitOf(uint8_t pick, uint16_t serial)
-{
-    platform::sim::SimScenario::Unit unit;
-    unit.serial = serial;
-    unit.xl = !(pick & 1);
-    unit.rate = UnitRegisters::kSampleRates[(pick >> 1) % UnitRegisters::kSampleRates.size()];
-    return unit;
 }
 
 } // namespace
@@ -127,20 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::ByteSource in(data, size);
     platform::sim::SimScenario scenario;
     const uint8_t units = in.Byte();
-    scenario.units.push_back(UnitOf(units, 42));
+    scenario.units.push_back(fuzzing::PickedUnit(units, 42));
     if (units & 0x80)
-        scenario.units.push_back(UnitOf(units >> 4, 43));
+        scenario.units.push_back(fuzzing::PickedUnit(units >> 4, 43));
 
     platform::sim::SimBus bus;
     platform::sim::SimWorld world(scenario, bus, false);
     platform::sim::ScopedSimWorld scopedWorld(world);
     MeddlingBus meddling(bus, in);
     platform::ScopedFireWireAudio scopedBus(meddling);
-    auto pump = [&world] {
-        world.Audio().Flush();
-        g_Main.Pump();
-        world.Audio().Flush();
-    };
+    auto pump = [&world] { PumpWorld(world, g_Main); };
     pump();
 
     FakeUI ui(false);

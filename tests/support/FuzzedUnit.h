@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
+#include "sim/SimScenario.h"
 #include "tests/support/ByteSource.h"
 #include "unit/CoeffValue.h"
 #include "unit/DebugLog.h"
@@ -28,6 +29,16 @@ inline platform::VirtualClock& UseVirtualTime()
     }();
     (void)installed;
     return clock;
+}
+
+// A simulated unit from one byte: the low bit chooses XL (0) or SL, the next bits one of its sample rates.
+inline platform::sim::SimScenario::Unit PickedUnit(uint8_t pick, uint16_t serial)
+{
+    platform::sim::SimScenario::Unit unit;
+    unit.serial = serial;
+    unit.xl = !(pick & 1);
+    unit.rate = UnitRegisters::kSampleRates[(pick >> 1) % UnitRegisters::kSampleRates.size()];
+    return unit;
 }
 
 // A transfer's result: mostly success, else each code the callers tell apart, or any number at all.

@@ -69,11 +69,16 @@ SimFixture::~SimFixture()
     platform::SetMainThread(mPreviousMain);
 }
 
+void PumpWorld(SimWorld& world, platform::ManualPoster& main)
+{
+    world.Audio().Flush();
+    main.Pump();
+    world.Audio().Flush();
+}
+
 void SimFixture::Pump()
 {
-    mWorld.Audio().Flush();
-    mMain.Pump();
-    mWorld.Audio().Flush();
+    PumpWorld(mWorld, mMain);
 }
 
 void SimFixture::Advance(uint64_t us)

@@ -28,6 +28,9 @@ void PrintTo(const CoeffAccess& access, std::ostream* os);
 // "R84" for a read, "W117=18" for a write (decimal), so a trace reads like the sequence it pins down.
 std::vector<std::string> Steps(const std::vector<CoeffAccess>& accesses);
 platform::sim::SimScenario Scenario(std::vector<platform::sim::SimScenario::Unit> units);
+// Runs the main thread's queued callbacks (discovery's arrivals and removals) with the audio devices'
+// listeners caught up before and after.
+void PumpWorld(platform::sim::SimWorld& world, platform::ManualPoster& main);
 
 class SimFixture {
 public:
