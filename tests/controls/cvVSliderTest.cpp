@@ -181,9 +181,9 @@ TEST_F(cvVSliderPanel, OpeningShowsTheSelectedGroupThoughItsLinkIsAnnouncedLast)
 {
     LoggedPanel panel = MakePair();
     // Stored without telling anyone: the faders learn them only when the port arrives.
-    panel->mPlugin.GetParameterObject(179)->SetValue(2.0f);
-    panel->mPlugin.GetParameterObject(139)->SetNormalized(0.25f);
-    panel->mPlugin.GetParameterObject(155)->SetNormalized(1.0f); // ADAT 1 inputs 1+2 linked
+    panel->mPlugin.GetParameterObject(Param::kInputMixGroup)->SetValue(2.0f);
+    panel->mPlugin.GetParameterObject(Param::kADAT1Input1MixLevel)->SetNormalized(0.25f);
+    panel->mPlugin.GetParameterObject(Param::kLinkADAT1Inputs12)->SetNormalized(1.0f);   // ADAT 1 inputs 1+2 linked
     panel->Open();
     auto* fader = panel->As<cvVSlider2>(1);
     EXPECT_EQ(fader->GetGroup(), 2);
