@@ -7,6 +7,7 @@
 #include "platform/DriverControl.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
+#include "sim/SimDriverControl.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "sim/SimBootLoader.h"
 #include "unit/AVCIO.h"
@@ -160,7 +161,7 @@ Traffic FullDownload(Backend backend)
     }
     CdevFireWireDevices overCdev(cdev, [&] { return std::vector<FireWireNodeInfo>{{devnode, "0x0c0a7e", guidText}}; });
     ScopedFireWireDevices useDevices(backend == Backend::Simulated ? static_cast<FireWireDevices&>(simulated) : overCdev);
-    SimDriverControl drivers;
+    sim::SimDriverControl drivers;
     ScopedDriverControl useDrivers(drivers);
     // Blocks no larger than one FireWire payload, as a unit offers them.
     loader->SetMaxBlockSizes({0x400, 0x800});
