@@ -71,6 +71,9 @@ bool UpdaterApp::OnInit()
 
 int UpdaterApp::OnExit()
 {
+    // Drivers still unloaded go back while the world's driver control is installed, not at static
+    // destruction after it has gone.
+    GetDownloader().CloseAndDeAuthorize();
     mWorld.reset();
     platform::SetMainThread(mPreviousPoster);
     return wxApp::OnExit();
