@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"
 
@@ -28,7 +29,7 @@ void BM_UpdateThroughSimulatedUnit(benchmark::State& state)
         platform::sim::SimFireWireDevices bus;
         auto unit = bus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 1), dir);
         platform::ScopedFireWireDevices useBus(bus);
-        platform::SimDriverControl drivers;
+        platform::sim::SimDriverControl drivers;
         platform::ScopedDriverControl useDrivers(drivers);
         CLog::log.Clear();
 

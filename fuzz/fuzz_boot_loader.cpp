@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
 #include "tests/support/ByteSource.h"
 #include "tests/support/ScratchFolder.h"
 #include "updater/BootLoaderRecords.h"
@@ -243,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> image = sim::MakeSimFirmwareImage(
         sl ? sim::kModelIdSL : sim::kModelIdXL, in.Word(), sim::kSimImageHeaderSize + (in.Word() % (kMaxPayload + 1)));
 
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers(drivers);
     MeddledBus meddled(bus, in);
     platform::ScopedFireWireDevices useBus(meddled);

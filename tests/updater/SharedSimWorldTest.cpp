@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
+#include "sim/SimDriverControl.h"
+#include "sim/SimRestart.h"
 #include "sim/SimWorld.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
@@ -147,9 +149,9 @@ protected:
     ScopedEnv scenario{platform::kSimulationVariable, scenarioPath.c_str()};
     RecordingClock clock;
     platform::ScopedClock useClock{clock};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
-    platform::SimRestart restart;
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart{restart};
     const int previousLogMode = DebugLog::GetMode();
 };

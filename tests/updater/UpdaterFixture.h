@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
 #include "tests/support/TestEnvironment.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
@@ -99,15 +100,15 @@ private:
     bool mHeld = false;
 };
 
-inline size_t CountCalls(const std::vector<platform::SimDriverControl::Call>& calls,
-                         platform::SimDriverControl::Call::Kind kind)
+inline size_t CountCalls(const std::vector<platform::sim::SimDriverControl::Call>& calls,
+                         platform::sim::SimDriverControl::Call::Kind kind)
 {
     return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [kind](const auto& call) {
         return call.kind == kind;
     }));
 }
 
-inline bool DriversLoaded(const platform::SimDriverControl& drivers)
+inline bool DriversLoaded(const platform::sim::SimDriverControl& drivers)
 {
     return drivers.IsLoaded(platform::FireWireAudioDriver::MLanAudio) &&
            drivers.IsLoaded(platform::FireWireAudioDriver::FireWireAudio);
@@ -157,7 +158,7 @@ protected:
     platform::ScopedClock useClock{clock};
     platform::sim::SimFireWireDevices bus;
     platform::ScopedFireWireDevices useBus{bus};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
     std::shared_ptr<platform::sim::SimBootLoader> unit;
 };

@@ -7,13 +7,14 @@
 #include "platform/DriverControl.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
-#include "tests/support/SimFireWireCdev.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
+#include "tests/support/SimFireWireCdev.h"
 #include "unit/AVCIO.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
-#include "unit/MixMatrix.h"
 #include "unit/kvAVC.h"
+#include "unit/MixMatrix.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"
 
@@ -160,7 +161,7 @@ Traffic FullDownload(Backend backend)
     }
     CdevFireWireDevices overCdev(cdev, [&] { return std::vector<FireWireNodeInfo>{{devnode, "0x0c0a7e", guidText}}; });
     ScopedFireWireDevices useDevices(backend == Backend::Simulated ? static_cast<FireWireDevices&>(simulated) : overCdev);
-    SimDriverControl drivers;
+    sim::SimDriverControl drivers;
     ScopedDriverControl useDrivers(drivers);
     // Blocks no larger than one FireWire payload, as a unit offers them.
     loader->SetMaxBlockSizes({0x400, 0x800});
