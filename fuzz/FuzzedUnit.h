@@ -4,10 +4,11 @@
 #include "ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
+#include "protocol/AvcFrame.h"
+#include "protocol/Registers.h"
 #include "unit/CoeffValue.h"
 #include "unit/DebugLog.h"
 #include "unit/kvAVC.h"
-#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 #include <cstddef>

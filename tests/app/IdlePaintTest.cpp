@@ -7,7 +7,7 @@
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <gmock/gmock.h>
 

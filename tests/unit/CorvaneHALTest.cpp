@@ -1,13 +1,13 @@
 #include "unit/CorvaneHAL.h"
 
 #include "platform/DeviceRegistry.h"
+#include "protocol/Registers.h"
 
 #include "SimFixture.h"
 #include "model/CorvanePlugin.h"
 #include "platform/DeviceRegistry.h"
 #include "unit/HALHooks.h"
 #include "unit/MixMatrix.h"
-#include "unit/UnitRegisters.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
