@@ -5,7 +5,6 @@
 #include "app/AppControllerShared.h"
 #include "app/AppParameters.h"
 #include "app/AppTexts.h"
-#include "app/UnitAvailability.h"
 #include "platform/Clock.h"
 
 using app_controller::Hal;
@@ -57,8 +56,7 @@ void AppController::CreateFacade(PluginGUI* normalLayout)
 
 void AppController::SetAvailabilityFromUnit()
 {
-    CorvaneHAL& hal = Hal();
-    const UnitAvailability unit = AvailabilityRule::For(hal.mReducedAVCModel, hal.GetSampleRate(), hal.IsModelXL());
+    const UnitAvailability unit = AvailabilityFor(Hal().mReducedAVCModel);
     SetParameter(AppParam::kADAT1Available, unit.adat1);
     SetParameter(AppParam::kADAT2Available, unit.adat2);
     SetParameter(AppParam::kModelXL, unit.modelXL);

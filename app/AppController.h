@@ -6,6 +6,7 @@
 // to (loaded for it, or set while it was current) and saves a defaults file only under that unit.
 #pragma once
 #include "app/AppUI.h"
+#include "app/UnitAvailability.h"
 #include "model/PPluginInterface.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/HALHooks.h"
@@ -92,6 +93,36 @@ public:
 
     // Unit switching: unit n of the unit manager's list becomes the current unit.
     void SelectUnit(unsigned n);
+
+    // The current unit as the windows show and change it: the Hardware menu, the About box, the unit
+    // menu and the layouts' name. Each call asks the unit manager once, as the window's own call would.
+    int UnitSampleRate();
+    bool IsModelXL() const;
+    bool IsReducedAVCModel() const;
+    bool IsTrackMode() const;
+    bool GetHardwareMonitoring();
+    void SetHardwareMonitoring(bool on);
+    void SetTrackMode(bool tracking);
+    void SetReducedAVCModel(bool reduced);
+    // ADAT availability and the model flag of the current unit, with its ADAT inputs reduced or not.
+    UnitAvailability AvailabilityFor(bool reduced);
+    // ADAT availability and the model flag as the unit reports them.
+    void SetAvailabilityFromUnit();
+    // The current unit's name (8-bit, as the unit holds it); false leaves `name` as it was.
+    bool GetUnitName(std::string& name);
+    struct UnitMenuItem {
+        std::string name;   // "name (0042)", 8-bit
+        bool current = false;
+    };
+    // Every listed unit, in the list's order: unit n of it is what SelectUnit(n) opens.
+    std::vector<UnitMenuItem> UnitMenuItems();
+    // The current unit's firmware version; false, with every number 0, when its boot information is unknown.
+    bool GetFirmwareVersion(uint32_t& build, uint32_t& major, uint32_t& minor);
+    // The updater at `path`; 0, or the errno value of a start that failed and left the unit open.
+    int StartUpdater(const std::string& path, bool simulated);
+    // A line for the control panel's log, written as given.
+    static void Log(const std::string& line);
+
     void SwitchFrames(bool wasFloating, bool nowFloating);
     // Both windows' titles: the status text alone when it is longer than 25 characters, else after
     // the program's name.
@@ -138,8 +169,6 @@ private:
     void ClearSolosAndRedispatch(int firstSolo, int count, bool allFirst);
     void SoloOrMuteChanged(int index);
     void SoloChanged(int index, bool wasOn);
-    // ADAT availability and the model flag as the unit reports them.
-    void SetAvailabilityFromUnit();
 
     // 0 or the errno value of the failed step.
     int WriteMixFile(const std::string& path, uint32_t fileId);

@@ -1,12 +1,15 @@
-// The controller's unit switching: saving the old unit's defaults, opening the new one and handing the
-// GUI to the frame its mode asks for.
+// The controller's unit switching (saving the old unit's defaults, opening the new one and handing the
+// GUI to the frame its mode asks for), and the current unit as the windows read and change it.
 #include "app/AppController.h"
 
 #include "app/AppControllerShared.h"
 #include "app/AppParameters.h"
 #include "app/AppTexts.h"
+#include "app/UpdaterLaunch.h"
+#include "unit/DebugLog.h"
 
 #include <algorithm>
+#include <cstring>
 
 using app_controller::Hal;
 
@@ -38,4 +41,89 @@ void AppController::SwitchFrames(bool wasFloating, bool nowFloating)
     const AppFrame frame = nowFloating ? AppFrame::kFloat : AppFrame::kMain;
     mUI.SelectGUI(frame, false);
     mUI.AttachGUI(frame);
+}
+
+int AppController::UnitSampleRate()
+{
+    return Hal().GetSampleRate();
+}
+
+bool AppController::IsModelXL() const
+{
+    return Hal().IsModelXL();
+}
+
+bool AppController::IsReducedAVCModel() const
+{
+    return Hal().mReducedAVCModel;
+}
+
+bool AppController::IsTrackMode() const
+{
+    return Hal().mTrackMode;
+}
+
+bool AppController::GetHardwareMonitoring()
+{
+    return Hal().GetHardwareMonitoring();
+}
+
+void AppController::SetHardwareMonitoring(bool on)
+{
+    Hal().SetHardwareMonitoring(on);
+}
+
+void AppController::SetTrackMode(bool tracking)
+{
+    Hal().SetTrackMode(tracking);
+}
+
+void AppController::SetReducedAVCModel(bool reduced)
+{
+    Hal().SetReducedAVCModel(reduced);
+}
+
+UnitAvailability AppController::AvailabilityFor(bool reduced)
+{
+    CorvaneHAL& hal = Hal();
+    return AvailabilityRule::For(reduced, hal.GetSampleRate(), hal.IsModelXL());
+}
+
+bool AppController::GetUnitName(std::string& name)
+{
+    CorvaneHAL& hal = Hal();
+    char buffer[CorvaneHAL::kUnitNameBytes] = {};
+    if (!hal.GetUnitName(hal.mGUID, buffer, sizeof buffer))
+        return false;
+    name.assign(buffer, strnlen(buffer, sizeof buffer));
+    return true;
+}
+
+std::vector<AppController::UnitMenuItem> AppController::UnitMenuItems()
+{
+    CorvaneHAL& hal = Hal();
+    std::vector<UnitMenuItem> items;
+    const int count = hal.GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        const uint64_t guid = hal.GetDeviceGUID(i);
+        char name[CorvaneHAL::kDisplayNameBytes] = {};
+        hal.GetUnitDisplayName(guid, name, sizeof name);
+        items.push_back({std::string(name, strnlen(name, sizeof name)), guid == hal.mGUID});
+    }
+    return items;
+}
+
+bool AppController::GetFirmwareVersion(uint32_t& build, uint32_t& major, uint32_t& minor)
+{
+    return Hal().GetFirmwareVersion(&build, &major, &minor);
+}
+
+int AppController::StartUpdater(const std::string& path, bool simulated)
+{
+    return ::StartUpdater(path, Hal(), simulated);
+}
+
+void AppController::Log(const std::string& line)
+{
+    DebugLog::Print(line.c_str());
 }

@@ -307,6 +307,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string_view> views(args.begin(), args.end());
     const auto before = Snapshot(root);
     CheckRun(tree, args, lb::RunDriverHelper(root, views, errors), before);
+    // The kernel acts on a write at once: a unit named in drivers_probe is bound before anything else runs.
+    ApplyKernel(root);
 
     // The unprivileged side over the same tree: unload, then load again.
     HelperRunner runner(in, tree, errors);

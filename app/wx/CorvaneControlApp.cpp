@@ -257,8 +257,10 @@ void CorvaneControlApp::LoadHandedOver(const std::string& path)
 void CorvaneControlApp::CreateWindows()
 {
     PPlugIn* facade = mController->GetFacade();
-    mFloatFrame = new MyFrame(facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kFloatStyle, nullptr);
-    mMainFrame = new MyFrame(facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kMainStyle, mFloatFrame);
+    mFloatFrame =
+        new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kFloatStyle, nullptr);
+    mMainFrame =
+        new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kMainStyle, mFloatFrame);
     mFloatFrame->SelectGUI(false);
     mMainFrame->SelectGUI(false);
 
@@ -327,20 +329,6 @@ bool CorvaneControlApp::ProcessIdle()
 void CorvaneControlApp::DeliverIdle()
 {
     wxApp::ProcessIdle();
-}
-
-void CorvaneControlApp::SelectUnitByIndex(unsigned n)
-{
-    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
-    if (app && app->mController)
-        app->mController->SelectUnit(n);
-}
-
-void CorvaneControlApp::FreezeForExit()
-{
-    auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
-    if (app && app->mController)
-        app->mController->FreezeForExit();
 }
 
 MyFrame* CorvaneControlApp::Frame(AppFrame frame) const

@@ -62,13 +62,8 @@ public:
     // The program's name in its own messages.
     static constexpr const char* kProgramName = "corvane-control-deck";
 
-    // The windows' unit menu: unit n of the unit manager's list becomes the current unit.
-    static void SelectUnitByIndex(unsigned n);
     // Whether the running control panel was started on the simulated world.
     static bool RunsSimulated();
-    // A control window is closing, which ends the program: the model is frozen before any window lets
-    // its layout go.
-    static void FreezeForExit();
 
     AppController* GetController() const { return mController.get(); }
     MyFrame* GetMainFrame() const { return mMainFrame; }

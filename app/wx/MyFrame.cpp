@@ -1,6 +1,7 @@
 #include "app/wx/MyFrame.h"
 
 #include "ZEL/PPlugIn.h"
+#include "app/AppController.h"
 #include "app/AppParameters.h"
 #include "app/AppTexts.h"
 #include "app/FramePlacement.h"
@@ -14,8 +15,6 @@
 #include "platform/Paths.h"
 #include "platform/CommandLine.h"
 #include "platform/wx/WxWebPage.h"
-#include "unit/CorvaneHAL.h"
-#include "unit/DebugLog.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -32,11 +31,6 @@ constexpr const char* kSupportPath = "/answerbase/category.php?id=4";
 constexpr const char* kDownloadsPath = "/downloads";
 // A window manager that keeps refusing the layout's size is not asked again and again.
 constexpr int kMaxSizeCorrections = 3;
-
-CorvaneHAL* HAL()
-{
-    return CorvaneHAL::Instance();
-}
 
 } // namespace
 
@@ -56,10 +50,10 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxPluginGUIFrame)
     EVT_MENU_RANGE(MyFrame::kFirstUnitId, MyFrame::kLastUnitId, MyFrame::OnSelectUnit)
 wxEND_EVENT_TABLE()
 
-MyFrame::MyFrame(PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink, CorvaneGUI* ac3, long style,
-                 MyFrame* partner)
-    : wxPluginGUIFrame(nullptr, 0, kTitle, style, true), mNormalLayout(normal), mShrinkLayout(shrink),
-      mAC3Layout(ac3)
+MyFrame::MyFrame(AppController& controller, PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink,
+                 CorvaneGUI* ac3, long style, MyFrame* partner)
+    : wxPluginGUIFrame(nullptr, 0, kTitle, style, true), mController(&controller), mNormalLayout(normal),
+      mShrinkLayout(shrink), mAC3Layout(ac3)
 {
     BuildMenus();
     mFacade = facade;
@@ -126,13 +120,13 @@ int MyFrame::ChooseLayout(int rateHz, float shrinkMode)
 
 bool MyFrame::IsHighSampleRate()
 {
-    return HAL()->GetSampleRate() > kHighRateLimit;
+    return mController->UnitSampleRate() > kHighRateLimit;
 }
 
 void MyFrame::SelectGUI(bool attach)
 {
     CorvaneGUI* const layouts[] = {mNormalLayout, mShrinkLayout, mAC3Layout};
-    CorvaneGUI* chosen = layouts[ChooseLayout(HAL()->GetSampleRate(), GetParameter(AppParam::kShrinkMode))];
+    CorvaneGUI* chosen = layouts[ChooseLayout(mController->UnitSampleRate(), GetParameter(AppParam::kShrinkMode))];
     LayoutChoice::Switch(mCurrentLayout, mPartner ? &mPartner->mCurrentLayout : nullptr, chosen, attach,
                          [this] { DetachGUI(); }, [this] { AttachGUI(); });
 }
@@ -168,27 +162,22 @@ void MyFrame::DetachGUI()
 
 void MyFrame::UpdateHardwareMenu()
 {
-    CorvaneHAL* hal = HAL();
     if (mHardwareMenu) {
-        mHardwareMenu->Enable(kDisableADATsId, hal->IsModelXL());
-        mHardwareMenu->Check(kDisableADATsId, hal->mReducedAVCModel);
+        mHardwareMenu->Enable(kDisableADATsId, mController->IsModelXL());
+        mHardwareMenu->Check(kDisableADATsId, mController->IsReducedAVCModel());
     }
-    mModeMenu->Check(hal->mTrackMode ? kTrackingId : kMixingId, true);
+    mModeMenu->Check(mController->IsTrackMode() ? kTrackingId : kMixingId, true);
 }
 
 void MyFrame::UpdateADATParameters()
 {
-    CorvaneHAL* hal = HAL();
-    const UnitAvailability unit = AvailabilityRule::For(hal->mReducedAVCModel, hal->GetSampleRate(), hal->IsModelXL());
-    SetParameter(AppParam::kADAT1Available, unit.adat1);
-    SetParameter(AppParam::kADAT2Available, unit.adat2);
-    SetParameter(AppParam::kModelXL, unit.modelXL);
+    mController->SetAvailabilityFromUnit();
 }
 
 void MyFrame::UpdateMonitoringMenu()
 {
     if (mHardwareMenu)
-        mHardwareMenu->Check(kHardwareMonitoringId, HAL()->GetHardwareMonitoring());
+        mHardwareMenu->Check(kHardwareMonitoringId, mController->GetHardwareMonitoring());
 }
 
 void MyFrame::UpdateUnitName()
@@ -200,12 +189,7 @@ void MyFrame::UpdateUnitName()
 
 bool MyFrame::GetUnitName(std::string& name)
 {
-    CorvaneHAL* hal = HAL();
-    char buffer[CorvaneHAL::kUnitNameBytes] = {};
-    if (!hal->GetUnitName(hal->mGUID, buffer, sizeof buffer))
-        return false;
-    name.assign(buffer, strnlen(buffer, sizeof buffer));
-    return true;
+    return mController->GetUnitName(name);
 }
 
 void MyFrame::SetUnitName(const std::string& name)
@@ -325,16 +309,13 @@ void MyFrame::ParameterChanged(int index)
 
 void MyFrame::ShowUnitMenu()
 {
-    CorvaneHAL* hal = HAL();
     wxMenu menu;
-    const int count = hal->GetDeviceCount();
-    for (int i = 0; i < count; ++i) {
-        const uint64_t guid = hal->GetDeviceGUID(i);
-        char name[CorvaneHAL::kDisplayNameBytes] = {};
-        hal->GetUnitDisplayName(guid, name, sizeof name);
-        menu.AppendRadioItem(kFirstUnitId + i, wxString::From8BitData(name), wxString());
-        if (guid == hal->mGUID)
-            menu.Check(kFirstUnitId + i, true);
+    int id = kFirstUnitId;
+    for (const AppController::UnitMenuItem& item : mController->UnitMenuItems()) {
+        menu.AppendRadioItem(id, wxString::From8BitData(item.name.c_str(), item.name.size()), wxString());
+        if (item.current)
+            menu.Check(id, true);
+        ++id;
     }
     // The menu comes up at the pointer.
     PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
@@ -370,10 +351,9 @@ std::string MyFrame::WebAddress(const char* path)
 
 void MyFrame::OnAbout(wxCommandEvent& /*event*/)
 {
-    CorvaneHAL* hal = HAL();
     FirmwareInfo firmware;
-    const bool known = hal->GetFirmwareVersion(&firmware.build, &firmware.major, &firmware.minor);
-    firmware.xl = hal->IsModelXL();
+    const bool known = mController->GetFirmwareVersion(firmware.build, firmware.major, firmware.minor);
+    firmware.xl = mController->IsModelXL();
     wxMessageBox(wxString::FromUTF8(AboutText(known ? &firmware : nullptr)), kTitle, wxOK | wxICON_INFORMATION,
                  this);
 }
@@ -387,7 +367,8 @@ void MyFrame::OpenURL(const std::string& address)
 {
     // A failure shows nothing; the log says which page did not open.
     if (!OpenWebPage(address))
-        DebugLog::Printf("MyFrame::OpenURL() : no browser could be started for %s\n", address.c_str());
+        AppController::Log("MyFrame::OpenURL() : no browser could be started for " + std::string(address.c_str()) +
+                           "\n");
 }
 
 void MyFrame::OnOnlineSupport(wxCommandEvent& /*event*/)
@@ -403,27 +384,25 @@ void MyFrame::OnUpdatesDownloads(wxCommandEvent& /*event*/)
 void MyFrame::OnStandaloneMode(wxCommandEvent& event)
 {
     mModeMenu->Check(event.GetId(), true);
-    HAL()->SetTrackMode(event.GetId() == kTrackingId);
+    mController->SetTrackMode(event.GetId() == kTrackingId);
 }
 
 void MyFrame::OnDisableADATs(wxCommandEvent& /*event*/)
 {
-    CorvaneHAL* hal = HAL();
-    const bool reduce = !hal->mReducedAVCModel;
-    const UnitAvailability unit = AvailabilityRule::For(reduce, hal->GetSampleRate(), hal->IsModelXL());
+    const bool reduce = !mController->IsReducedAVCModel();
+    const UnitAvailability unit = mController->AvailabilityFor(reduce);
     if (mHardwareMenu)
         mHardwareMenu->Check(kDisableADATsId, reduce);
     SetParameter(AppParam::kADAT1Available, unit.adat1);
     SetParameter(AppParam::kADAT2Available, unit.adat2);
     SetParameter(AppParam::kSyncLocked, 0.0f);
-    hal->SetReducedAVCModel(reduce);
+    mController->SetReducedAVCModel(reduce);
     SelectGUI(true);
 }
 
 void MyFrame::OnHardwareMonitoring(wxCommandEvent& /*event*/)
 {
-    CorvaneHAL* hal = HAL();
-    hal->SetHardwareMonitoring(!hal->GetHardwareMonitoring());
+    mController->SetHardwareMonitoring(!mController->GetHardwareMonitoring());
     UpdateMonitoringMenu();
 }
 
@@ -436,7 +415,7 @@ void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
     const std::string path = dir + "/" + kUpdaterProgram;
     if (!wxFileName::IsFileExecutable(wxString::FromUTF8(path)))
         return;
-    if (const int error = StartUpdater(path, *HAL(), CorvaneControlApp::RunsSimulated()); error != 0) {
+    if (const int error = mController->StartUpdater(path, CorvaneControlApp::RunsSimulated()); error != 0) {
         wxMessageBox(wxString::FromUTF8(UpdaterStartFailedText(error)), AppTexts::kErrorCaption,
                      wxOK | wxICON_ERROR, this);
         return;
@@ -446,7 +425,7 @@ void MyFrame::OnUpdateFirmware(wxCommandEvent& /*event*/)
 
 void MyFrame::OnSelectUnit(wxCommandEvent& event)
 {
-    CorvaneControlApp::SelectUnitByIndex(unsigned(event.GetId() - kFirstUnitId));
+    mController->SelectUnit(unsigned(event.GetId() - kFirstUnitId));
 }
 
 void MyFrame::OnSetFocus(wxFocusEvent& /*event*/)
@@ -457,6 +436,6 @@ void MyFrame::OnFrameClose(wxCloseEvent& /*event*/)
 {
     // Going, the windows take their layouts' ports back, and the controls then write parameters: the
     // model is frozen first, so the defaults file gets what the user left.
-    CorvaneControlApp::FreezeForExit();
+    mController->FreezeForExit();
     Destroy();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class AppController;
 class CorvaneGUI;
 class PPlugIn;
 class wxMenu;
@@ -34,9 +35,11 @@ public:
     static constexpr const char* kTitle = "CorvaneControl Deck";
     static constexpr const char* kUpdaterProgram = "corvane-deck-updater";
 
-    // None of the pointers is owned. The first window is made without a partner; the second names it.
-    // The window chooses its layout and lends it its port, but does not observe the plugin until attached.
-    MyFrame(PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink, CorvaneGUI* ac3, long style, MyFrame* partner);
+    // Nothing passed in is owned; the window reads and changes the unit only through `controller`. The
+    // first window is made without a partner; the second names it. The window chooses its layout and lends
+    // it its port, but does not observe the plugin until attached.
+    MyFrame(AppController& controller, PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink, CorvaneGUI* ac3,
+            long style, MyFrame* partner);
     ~MyFrame() override;
 
     // Chooses the layout for the rate and "Shrink Mode"; a new choice detaches, is shared with the partner
@@ -115,6 +118,7 @@ private:
     float GetParameter(int index) const;
     void SetParameter(int index, float normalised);
 
+    AppController* mController = nullptr; // not owned
     MyFrame* mPartner = nullptr;        // deleted with this window
     CorvaneGUI* mNormalLayout = nullptr; // not owned
     CorvaneGUI* mShrinkLayout = nullptr; // not owned

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "tests/TestEnvironment.h"
 #include "unit/DebugLog.h"
+#include "model/ParameterIds.h"
 
 #include <gmock/gmock.h>
 
@@ -116,7 +117,7 @@ TEST_F(AppTest, AMixFileThatCannotBeReadSaysWhichAndWhyAndLoadsNothing)
         EXPECT_EQ(mUI.messages[0].form, MessageForm::kError);
         EXPECT_THAT(mUI.log, ElementsAre("detach float", "message", "attach float"));
         EXPECT_THAT(ReadAll(logFile), HasSubstr(text + "\n"));
-        EXPECT_EQ(Get(62), 0.5f);
+        EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(AppTest, AMixFileSaveThatFailsSaysWhichAndWhyAndKeepsTheOldFile)
 TEST_F(AppTest, ADefaultsFileThatCannotBeSavedAtQuitSaysWhichAndWhy)
 {
     Start(Scenario({UnitSpec(42)}), true);
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
     // A file where the configuration folder should be: no folder can be made, and no file saved in it.
     std::filesystem::remove_all(ConfigDir());
     std::filesystem::create_directories(std::filesystem::path(ConfigDir()).parent_path());
@@ -209,7 +210,7 @@ TEST_F(AppTest, ADefaultsFileBehindALinkIsSavedThroughIt)
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     std::filesystem::create_directories(ConfigDir());
     std::filesystem::create_symlink(target, path);
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
 
     ASSERT_TRUE(App().BeginExit());
 

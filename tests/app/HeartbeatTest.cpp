@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "model/ParameterIds.h"
 #include "protocol/Registers.h"
 
 #include <gmock/gmock.h>
@@ -34,9 +35,9 @@ std::vector<std::string> SettingWrites(const std::vector<CoeffAccess>& accesses)
 TEST_F(AppTest, FirstPassPushesTheRateThenHandlesTheOpenWithTheModelsInsertsHeadroomAndMIDI)
 {
     StartOneUnit();
-    Set(30, 1.0f);   // insert for input 1 on, insert 2 off
-    Set(32, 1.0f);
-    Set(33, 1.0f);
+    Set(Param::kInsertInput1, 1.0f);   // insert for input 1 on, insert 2 off
+    Set(Param::kPSUHeadroom, 1.0f);
+    Set(Param::kMIDIThrough, 1.0f);
     Clear();
     // Changed and opened, from the open at start, and changed again: the facade's first read of the rate
     // (for the ADAT availability) is the one that notices it.
@@ -44,7 +45,7 @@ TEST_F(AppTest, FirstPassPushesTheRateThenHandlesTheOpenWithTheModelsInsertsHead
 
     App().ProcessIdle();
 
-    EXPECT_EQ(GetReal(41), 1.0f);
+    EXPECT_EQ(GetReal(Param::kSampleRate), 1.0f);
     EXPECT_EQ(SettingWrites(Sim().Accesses()), (std::vector<std::string>{"W100=1", "W101=0", "W91=1", "W104=1"}));
     // Code 0, then code 2: names, phantom flags from the unit, the re-dispatched inserts (each silencing its
     // level around the write), then code 2's own refresh, then the facade's code 0.
@@ -61,8 +62,8 @@ TEST_F(AppTest, PhantomPowerFollowsTheUnitWhenItOpens)
     Hal().Close();
     ASSERT_TRUE(Hal().Reopen(Guid()));
     Passes(1);
-    EXPECT_EQ(Get(28), 0.0f);
-    EXPECT_EQ(Get(29), 1.0f);
+    EXPECT_EQ(Get(Param::kPhantom1to4), 0.0f);
+    EXPECT_EQ(Get(Param::kPhantom5to8), 1.0f);
 }
 
 TEST_F(AppTest, EveryEighthPassRefreshesLockSyncStatusAndSourceThenReconnects)
@@ -72,16 +73,16 @@ TEST_F(AppTest, EveryEighthPassRefreshesLockSyncStatusAndSourceThenReconnects)
     Settle();
     PassUntil(7);
     EXPECT_THAT(Steps(Sim().Accesses()), ::testing::Not(::testing::Contains(Steps({Read(COEFF_DIGIPS, 0)})[0])));
-    EXPECT_EQ(Get(45), 0.0f);
+    EXPECT_EQ(Get(Param::kSyncLocked), 0.0f);
     Clear();
 
     Passes(1);
     ASSERT_EQ(App().GetIdleCount(), 8u);
     EXPECT_THAT(Steps(Sim().Accesses()), ElementsAre("R86", "R87", "R88", "R110", "R93", "R93"));
     EXPECT_THAT(mUI.log, ElementsAre("p45", "p43", "p42", "lost hidden", "idle"));
-    EXPECT_EQ(Get(45), 1.0f);
-    EXPECT_EQ(GetReal(43), 3.0f);
-    EXPECT_EQ(GetReal(42), 0.0f);
+    EXPECT_EQ(Get(Param::kSyncLocked), 1.0f);
+    EXPECT_EQ(GetReal(Param::kSyncStatus), 3.0f);
+    EXPECT_EQ(GetReal(Param::kSyncSource), 0.0f);
 
     Clear();
     Passes(8);   // nothing changed: lock is not set again, status and source are
@@ -94,13 +95,13 @@ TEST_F(AppTest, AClosedUnitClearsSyncLockedAtOnceAndIsReopenedOnTheNextEighthPas
     StartOneUnit();
     Settle();
     PassUntil(8);
-    ASSERT_EQ(Get(45), 1.0f);
+    ASSERT_EQ(Get(Param::kSyncLocked), 1.0f);
     Hal().Close();
     Clear();
 
     Passes(1);
     EXPECT_THAT(mUI.log, ElementsAre("p45", "idle"));
-    EXPECT_EQ(Get(45), 0.0f);
+    EXPECT_EQ(Get(Param::kSyncLocked), 0.0f);
 
     PassUntil(15);
     EXPECT_FALSE(Hal().IsOpen());
@@ -143,7 +144,7 @@ TEST_F(AppTest, TheDriversRateReachesTheSelectorWithoutAnyWriteOfTheRate)
         Settle();
         SetDriverRate(c.driverHz);
         Passes(1);
-        EXPECT_EQ(GetReal(41), c.code);
+        EXPECT_EQ(GetReal(Param::kSampleRate), c.code);
         EXPECT_THAT(SettingWrites(Sim().Accesses()), IsEmpty());
     }
 }
@@ -152,14 +153,14 @@ TEST_F(AppTest, AnUnchangedOrUnknownRateSetsNothing)
 {
     StartOneUnit();
     Settle();
-    Set(41, 0.5f);
+    Set(Param::kSampleRate, 0.5f);
     Clear();
     Passes(1);
     EXPECT_THAT(mUI.log, ElementsAre("idle"));
 
     Hal().Close();   // closed: the unit manager knows no rate beyond the last one, which was seen already
     Passes(1);
-    EXPECT_EQ(Get(41), 0.5f);
+    EXPECT_EQ(Get(Param::kSampleRate), 0.5f);
 }
 
 TEST_F(AppTest, AudioInUseFollowsTheDriversRunningState)
@@ -169,7 +170,7 @@ TEST_F(AppTest, AudioInUseFollowsTheDriversRunningState)
     Sim().World().Audio().ChangeRunning(Sim().World().AudioDevice(0), 1);
     Sim().Pump();
     Passes(1);
-    EXPECT_EQ(Get(44), 1.0f);
+    EXPECT_EQ(Get(Param::kInUse), 1.0f);
     Clear();
     Passes(1);
     EXPECT_THAT(mUI.log, ElementsAre("idle"));   // unchanged: not set again

@@ -7,6 +7,7 @@
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
+#include "model/ParameterIds.h"
 #include "protocol/Registers.h"
 
 #include <functional>
@@ -142,7 +143,7 @@ TEST_F(IdlePaintTest, PaintingOnlyDirtyLayoutsKeepsThePictureOfAFullPaint)
             Pass();
         ExpectPicturesOfAFullPaint("after source " + std::to_string(step.syncSource));
     }
-    Edit(42, 0.5f);
+    Edit(Param::kSyncSource, 0.5f);
     Pass();
     ExpectPicturesOfAFullPaint("after an edit of the source");
     // The inputs' enables make the sync LEDs available or not, with the source selected and without.

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/MixFile.h"
+#include "model/ParameterIds.h"
 
 #include <gmock/gmock.h>
 
@@ -27,7 +28,7 @@ void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t word)
 std::vector<uint8_t> FileWith(const std::vector<std::pair<int, float>>& changes)
 {
     std::vector<float> values(181, 0.0f);
-    values[41] = 1.0f / 8.0f;   // 48 kHz
+    values[Param::kSampleRate] = 1.0f / 8.0f;   // 48 kHz
     for (const auto& [index, value] : changes)
         values[static_cast<size_t>(index)] = value;
     return MixFile::Build(102, 1, values);
@@ -39,20 +40,20 @@ TEST_F(AppTest, ASavedFileLoadsBackAndSavesAgainByteForByte)
 {
     StartOneUnit();
     Settle();
-    Set(62, 0.25f);
-    Set(78, 1.0f);
-    Set(33, 1.0f);
+    Set(Param::kInput1MixLevel, 0.25f);
+    Set(Param::kInput1Solo, 1.0f);
+    Set(Param::kMIDIThrough, 1.0f);
     const std::string first = TempPath("first.cvdck");
     const std::string second = TempPath("second.cvdck");
     ASSERT_TRUE(App().SaveMixFile(first, 102));
     EXPECT_THAT(Writes(Sim().Accesses()), ElementsAre("W108=0"));   // the unit keeps its settings too
     ASSERT_EQ(FileBytes(first).size(), 756u);
 
-    Set(62, 0.75f);
-    Set(78, 0.0f);
+    Set(Param::kInput1MixLevel, 0.75f);
+    Set(Param::kInput1Solo, 0.0f);
     ASSERT_TRUE(App().LoadMixFile(first, 102, false));
-    EXPECT_EQ(Get(62), 0.25f);
-    EXPECT_EQ(Get(78), 1.0f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.25f);
+    EXPECT_EQ(Get(Param::kInput1Solo), 1.0f);
     EXPECT_THAT(mUI.messages, IsEmpty());
     ASSERT_TRUE(App().SaveMixFile(second, 102));
     EXPECT_EQ(FileBytes(first), FileBytes(second));
@@ -68,12 +69,12 @@ TEST_F(AppTest, LoadingLeavesTheExcludedParametersAlone)
     changes.push_back({46, 0.0f});
     changes.push_back({30, 1.0f});
     WriteBytes(TempPath("x.cvdck"), FileWith(changes));
-    const float modelFlag = Get(180);
+    const float modelFlag = Get(Param::kModelXL);
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
     for (int index : {26, 27, 28, 29, 35, 36, 37, 38, 39, 40, 44, 45})
         EXPECT_EQ(Get(index), 0.0f) << index;
-    EXPECT_EQ(Get(180), modelFlag);
-    EXPECT_EQ(Get(30), 1.0f);
+    EXPECT_EQ(Get(Param::kModelXL), modelFlag);
+    EXPECT_EQ(Get(Param::kInsertInput1), 1.0f);
     // After any load the input groups are on, whatever the file said.
     for (int index : {46, 47, 48})
         EXPECT_EQ(Get(index), 1.0f) << index;
@@ -103,7 +104,7 @@ TEST_F(AppTest, DamagedFilesAreRefusedWithTheirMessageUnlessQuiet)
         for (bool quiet : {false, true}) {
             Clear();
             EXPECT_TRUE(App().LoadMixFile(TempPath("bad.cvdck"), 102, quiet));
-            EXPECT_EQ(Get(62), 0.5f);
+            EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
             EXPECT_THAT(Sim().Accesses(), IsEmpty());   // no post-load steps either
             if (quiet) {
                 EXPECT_THAT(mUI.messages, IsEmpty());
@@ -125,7 +126,7 @@ TEST_F(AppTest, OneToThreeTrailingBytesAreAccepted)
     bytes.insert(bytes.end(), 3, 0xEE);
     WriteBytes(TempPath("x.cvdck"), bytes);
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
-    EXPECT_EQ(Get(62), 0.125f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.125f);
 }
 
 TEST_F(AppTest, OutsideValuesAreKeptWithinRangeAndNaNsLeaveTheirParameterAlone)
@@ -137,11 +138,11 @@ TEST_F(AppTest, OutsideValuesAreKeptWithinRangeAndNaNsLeaveTheirParameterAlone)
                FileWith({{41, 0.0f}, {62, nan}, {63, 7.0f}, {64, -2.0f}, {65, std::numeric_limits<float>::infinity()},
                          {78, nan}}));
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
-    EXPECT_EQ(Get(62), 0.5f);
-    EXPECT_EQ(Get(63), 1.0f);
-    EXPECT_EQ(Get(64), 0.0f);
-    EXPECT_EQ(Get(65), 1.0f);
-    EXPECT_EQ(Get(78), 0.0f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
+    EXPECT_EQ(Get(Param::kInput2MixLevel), 1.0f);
+    EXPECT_EQ(Get(Param::kInput3MixLevel), 0.0f);
+    EXPECT_EQ(Get(Param::kInput4MixLevel), 1.0f);
+    EXPECT_EQ(Get(Param::kInput1Solo), 0.0f);
 }
 
 TEST_F(AppTest, WithoutAUnitOrAFileNothingIsLoadedOrShown)
@@ -149,7 +150,7 @@ TEST_F(AppTest, WithoutAUnitOrAFileNothingIsLoadedOrShown)
     Start(Scenario({}));
     WriteBytes(TempPath("x.cvdck"), FileWith({{62, 0.125f}}));
     EXPECT_FALSE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
-    EXPECT_EQ(Get(62), 0.5f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
     mUI.chosenFile = TempPath("x.cvdck");
     App().LoadMixFileDialog(102);
     EXPECT_THAT(mUI.fileDialogs, IsEmpty());
@@ -171,7 +172,7 @@ TEST_F(AppTest, ARateMismatchAsksAndNoAppliesNothingButTheSteps)
     StartOneUnit(true, 44100);
     Settle();
     WriteBytes(TempPath("x.cvdck"), FileWith({{62, 0.125f}, {46, 0.0f}}));   // saved at 48 kHz
-    Set(46, 0.0f);
+    Set(Param::kEnableSPDIF, 0.0f);
     mUI.answer = false;
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, true));   // quiet does not silence the question
     ASSERT_EQ(mUI.messages.size(), 1u);
@@ -180,26 +181,26 @@ TEST_F(AppTest, ARateMismatchAsksAndNoAppliesNothingButTheSteps)
     EXPECT_EQ(mUI.messages[0].text, std::string("The session you are trying to load was originally saved at 48 kHz, "
                                                 "but your Corvane Deck is currently set to 44.1 kHz.\n\n") +
                                         kChoose);
-    EXPECT_EQ(Get(62), 0.5f);
-    EXPECT_EQ(Get(46), 1.0f);   // the steps after the load ran all the same
-    EXPECT_EQ(GetReal(41), 1.0f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
+    EXPECT_EQ(Get(Param::kEnableSPDIF), 1.0f);   // the steps after the load ran all the same
+    EXPECT_EQ(GetReal(Param::kSampleRate), 1.0f);
 
     mUI.answer = true;
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, true));
-    EXPECT_EQ(Get(62), 0.125f);
-    EXPECT_EQ(GetReal(41), 1.0f);   // the unit's rate, not the file's
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.125f);
+    EXPECT_EQ(GetReal(Param::kSampleRate), 1.0f);   // the unit's rate, not the file's
 }
 
 TEST_F(AppTest, At192kHzTheRateIsNotAskedAboutAndTheSelectorKeepsItsValue)
 {
     StartOneUnit(true, 192000);
     Settle();
-    ASSERT_EQ(GetReal(41), 6.0f);
+    ASSERT_EQ(GetReal(Param::kSampleRate), 6.0f);
     WriteBytes(TempPath("x.cvdck"), FileWith({{62, 0.125f}}));
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
     EXPECT_THAT(mUI.messages, IsEmpty());
-    EXPECT_EQ(Get(62), 0.125f);
-    EXPECT_EQ(GetReal(41), 6.0f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.125f);
+    EXPECT_EQ(GetReal(Param::kSampleRate), 6.0f);
 }
 
 TEST_F(AppTest, ADATInputsSwitchedOffAddTheirSentence)
@@ -236,7 +237,7 @@ TEST_F(AppTest, AShortValueListAsksNothingAboutWhatItLacks)
     WriteBytes(TempPath("x.cvdck"), MixFile::Build(102, 1, std::vector<float>(30, 0.25f)));
     ASSERT_TRUE(App().LoadMixFile(TempPath("x.cvdck"), 102, false));
     EXPECT_THAT(mUI.messages, IsEmpty());
-    EXPECT_EQ(Get(25), 0.25f);
+    EXPECT_EQ(Get(Param::kIdentifyUnit), 0.25f);
 }
 
 TEST_F(AppTest, AfterALoadTheHandlerHearsAC3MIDIThenTheEnablesThenTheSyncSource)
@@ -248,7 +249,7 @@ TEST_F(AppTest, AfterALoadTheHandlerHearsAC3MIDIThenTheEnablesThenTheSyncSource)
     // With two units, the file's AC3 setting is refused with its message and put back.
     std::vector<std::string> tail(std::find(mUI.log.begin(), mUI.log.end(), "message"), mUI.log.end());
     EXPECT_THAT(tail, ElementsAre("message", "p34", "p41", "p46", "p47", "p48", "p45"));
-    EXPECT_EQ(Get(34), 0.0f);
+    EXPECT_EQ(Get(Param::kAC3Passthrough), 0.0f);
     EXPECT_THAT(Writes(Sim().Accesses()),
                 ElementsAre("W104=1", "W93=" + std::to_string(UnitRegisters::ClockSourceValue(5))));
 }
@@ -281,7 +282,7 @@ TEST_F(AppTest, AFailedSaveLeavesTheOldFileAndNoTemporaryBehind)
 
     EXPECT_FALSE(App().SaveMixFile(TempPath("no/such/folder/x.cvdck"), 102));
     std::filesystem::create_directory(TempPath("taken"));
-    Set(62, 0.0f);
+    Set(Param::kInput1MixLevel, 0.0f);
     EXPECT_FALSE(App().SaveMixFile(TempPath("taken"), 102));   // a folder is in the way
     EXPECT_EQ(FileBytes(path), before);
     int entries = 0;

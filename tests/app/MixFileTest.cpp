@@ -1,4 +1,5 @@
 #include "app/MixFile.h"
+#include "model/ParameterIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(MixFileTest, AFullFileIs756BytesAndBothChecksumsVerify)
     std::vector<float> values;
     ASSERT_EQ(ReadBack(bytes, &values), MixFile::ReadResult::kValues);
     ASSERT_EQ(values.size(), kMaxValues);
-    EXPECT_EQ(values[41], 5.0f / 8.0f);
+    EXPECT_EQ(values[Param::kSampleRate], 5.0f / 8.0f);
     EXPECT_EQ(MixFile::Build(kId, kVersion, values), bytes);
 }
 

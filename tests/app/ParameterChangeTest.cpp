@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "model/ParameterIds.h"
 #include "protocol/Registers.h"
 
 #include <gmock/gmock.h>
@@ -92,7 +93,7 @@ TEST_F(AppTest, PhantomPowerOnTheSLChangesOnlyTheParameter)
 {
     StartOneUnit(false);
     Settle();
-    Edit(28, 1.0f);
+    Edit(Param::kPhantom1to4, 1.0f);
     EXPECT_THAT(Sim().Accesses(), IsEmpty());
     EXPECT_THAT(mUI.log, ElementsAre("p28"));
 }
@@ -102,12 +103,12 @@ TEST_F(AppTest, SyncSourceGoesToTheUnitAndClearsSyncLocked)
     StartOneUnit();
     Settle();
     PassUntil(8);
-    ASSERT_EQ(Get(45), 1.0f);
+    ASSERT_EQ(Get(Param::kSyncLocked), 1.0f);
     Clear();
-    Edit(42, 2.0f / 8.0f);   // S/PDIF
+    Edit(Param::kSyncSource, 2.0f / 8.0f);   // S/PDIF
     EXPECT_THAT(Writes(Sim().Accesses()),
                 ElementsAre("W93=" + std::to_string(UnitRegisters::ClockSourceValue(UnitRegisters::kSyncSPDIF))));
-    EXPECT_EQ(Get(45), 0.0f);
+    EXPECT_EQ(Get(Param::kSyncLocked), 0.0f);
     EXPECT_THAT(mUI.log, ElementsAre("p45", "p42"));   // the handler runs before the observers hear of 42
 }
 
@@ -123,7 +124,7 @@ TEST_F(AppTest, TurningAnInputGroupOffClearsAndRedispatchesItsSolos)
         StartOneUnit();
         Settle();
         Edit(c.firstSolo + 1, 1.0f);   // solo the group's second input: every other input is muted
-        ASSERT_EQ(Get(104 + 5), 1.0f);
+        ASSERT_EQ(Get(Param::kInput6Mute), 1.0f);
 
         Edit(c.enable, 1.0f);   // on: nothing
         EXPECT_EQ(Get(c.firstSolo + 1), 1.0f);
@@ -134,7 +135,7 @@ TEST_F(AppTest, TurningAnInputGroupOffClearsAndRedispatchesItsSolos)
             EXPECT_EQ(Get(c.firstSolo + k), 0.0f);
         // The re-dispatch of the soloed input was the last solo going off: the saved mutes are back.
         for (int k = 0; k < 26; ++k)
-            EXPECT_EQ(Get(104 + k), 0.0f) << k;
+            EXPECT_EQ(Get(Param::kInput1Mute + k), 0.0f) << k;
         // Cleared and re-dispatched one after the other, in order.
         std::vector<std::string> solos;
         for (const std::string& line : mUI.log)
@@ -155,21 +156,21 @@ TEST_F(AppTest, TurningAnInputGroupOffWithoutItsSolosOnKeepsThePlainMutes)
         StartOneUnit();
         Settle();
         for (int input : {2, 8, 11, 22})
-            Edit(104 + input, 1.0f);
+            Edit(Param::kInput1Mute + input, 1.0f);
         if (c.otherSolo)
-            Edit(78 + 1, 1.0f);
+            Edit(Param::kInput2Solo, 1.0f);
         std::vector<float> before;
         for (int k = 0; k < 26; ++k)
-            before.push_back(Get(104 + k));
+            before.push_back(Get(Param::kInput1Mute + k));
 
         Edit(c.enable, 0.0f);
         Edit(c.enable, 0.0f);   // as the ADAT lamps write it whenever a layout is lent or taken back
         for (int k = 0; k < 26; ++k)
-            EXPECT_EQ(Get(104 + k), before[static_cast<size_t>(k)]) << k;
+            EXPECT_EQ(Get(Param::kInput1Mute + k), before[static_cast<size_t>(k)]) << k;
         if (c.otherSolo) {
-            Edit(78 + 1, 0.0f);   // the solo that was on still restores the plain mutes
+            Edit(Param::kInput2Solo, 0.0f);   // the solo that was on still restores the plain mutes
             for (int k = 0; k < 26; ++k)
-                EXPECT_EQ(Get(104 + k), k == 2 || k == 8 || k == 11 || k == 22 ? 1.0f : 0.0f) << k;
+                EXPECT_EQ(Get(Param::kInput1Mute + k), k == 2 || k == 8 || k == 11 || k == 22 ? 1.0f : 0.0f) << k;
         }
     }
 }
@@ -178,42 +179,42 @@ TEST_F(AppTest, OutputSolosMirrorTheMuteOfOutputsOneTwoToTheUnit)
 {
     StartOneUnit();
     Settle();
-    Edit(9, 1.0f);   // solo outputs 3+4
+    Edit(Param::kSoloOutputs34, 1.0f);   // solo outputs 3+4
     EXPECT_THAT(Writes(Sim().Accesses()), ElementsAre("W88=1"));
-    EXPECT_EQ(Get(12), 1.0f);
-    EXPECT_EQ(Get(13), 0.0f);
+    EXPECT_EQ(Get(Param::kMuteOutputs12), 1.0f);
+    EXPECT_EQ(Get(Param::kMuteOutputs34), 0.0f);
     Clear();
-    Edit(9, 0.0f);
+    Edit(Param::kSoloOutputs34, 0.0f);
     EXPECT_THAT(Writes(Sim().Accesses()), ElementsAre("W88=0"));
-    EXPECT_EQ(Get(12), 0.0f);
+    EXPECT_EQ(Get(Param::kMuteOutputs12), 0.0f);
     // The inputs' saved mutes are untouched by the outputs' solo.
-    Edit(78, 1.0f);
-    Edit(78, 0.0f);
-    EXPECT_EQ(Get(104 + 3), 0.0f);
+    Edit(Param::kInput1Solo, 1.0f);
+    Edit(Param::kInput1Solo, 0.0f);
+    EXPECT_EQ(Get(Param::kInput4Mute), 0.0f);
 }
 
 TEST_F(AppTest, PresetsSetTheirParameters)
 {
     StartOneUnit();
     Settle();
-    Edit(51, 1.0f);
+    Edit(Param::kSoundCardMode, 1.0f);
     for (int index : {53, 54, 55, 56, 57, 58, 59, 60, 61})
         EXPECT_EQ(Get(index), 1.0f) << index;
 
-    Set(130, 1.0f);   // inputs 1+2 linked
-    Set(70, 0.2f);
-    Set(71, 0.8f);
-    Set(72, 0.3f);
-    Set(62, 0.9f);
-    Edit(52, 0.0f);   // any change
+    Set(Param::kLinkInputs12, 1.0f);   // inputs 1+2 linked
+    Set(Param::kInput1MixPan, 0.2f);
+    Set(Param::kInput2MixPan, 0.8f);
+    Set(Param::kInput3MixPan, 0.3f);
+    Set(Param::kInput1MixLevel, 0.9f);
+    Edit(Param::kTrackMode, 0.0f);   // any change
     for (int index : {53, 54, 56, 58, 60})
         EXPECT_EQ(Get(index), 0.5f) << index;
     for (int index : {55, 57, 59, 61})
         EXPECT_EQ(Get(index), 0.0f) << index;
     for (int index = 62; index <= 69; ++index)
         EXPECT_EQ(Get(index), 0.5f) << index;
-    EXPECT_EQ(Get(70), 0.2f);   // linked: left alone
-    EXPECT_EQ(Get(71), 0.8f);
+    EXPECT_EQ(Get(Param::kInput1MixPan), 0.2f);   // linked: left alone
+    EXPECT_EQ(Get(Param::kInput2MixPan), 0.8f);
     for (int index = 72; index <= 77; ++index)
         EXPECT_EQ(Get(index), 0.5f) << index;
     EXPECT_THAT(Sim().Accesses(), IsEmpty());   // the unit hears of them on the next pass
@@ -223,7 +224,7 @@ TEST_F(AppTest, ASampleRateRequestWritesTheRateAndRefreshesBothWindows)
 {
     StartOneUnit();
     Settle();
-    Edit(41, RateSelector(4));
+    Edit(Param::kSampleRate, RateSelector(4));
     EXPECT_THAT(Writes(Sim().Accesses()), Contains("W84=4"));
     EXPECT_FALSE(Hal().IsOpen());   // the heartbeat reopens at the new rate
     std::vector<std::string> expected = kHardwareRefresh;
@@ -235,7 +236,7 @@ TEST_F(AppTest, RequestingTheCurrentRateWritesNothingButStillRefreshes)
 {
     StartOneUnit(true, 96000);
     Settle();
-    Edit(41, RateSelector(4));
+    Edit(Param::kSampleRate, RateSelector(4));
     EXPECT_THAT(Sim().Accesses(), IsEmpty());
     EXPECT_EQ(mUI.log, (std::vector<std::string>{"hardware float", "adat float", "hardware main", "adat main", "p41"}));
 }
@@ -247,15 +248,15 @@ TEST_F(AppTest, AFailedRateChangePutsTheSelectorBack)
     using platform::sim::TransferKind;
     for (TransferKind kind : {TransferKind::BlockWrite, TransferKind::QuadletWrite, TransferKind::AVC})
         Unit().Script(kind, kIOReturnError, platform::sim::SimUnit::kAlways);
-    Edit(41, RateSelector(2));
-    EXPECT_EQ(GetReal(41), 1.0f);
+    Edit(Param::kSampleRate, RateSelector(2));
+    EXPECT_EQ(GetReal(Param::kSampleRate), 1.0f);
 }
 
 TEST_F(AppTest, SelectorCodesBeyondTheRateTableRequestNothing)
 {
     StartOneUnit();
     Settle();
-    Edit(41, 1.0f);   // reads as 9
+    Edit(Param::kSampleRate, 1.0f);   // reads as 9
     EXPECT_THAT(Sim().Accesses(), IsEmpty());
     EXPECT_TRUE(Hal().IsOpen());
 }
@@ -264,7 +265,7 @@ TEST_F(AppTest, WithTwoUnitsRateAndAC3ChangesAreRefused)
 {
     Start(Scenario({UnitSpec(42), UnitSpec(43)}));
     Settle();
-    Edit(41, RateSelector(2));
+    Edit(Param::kSampleRate, RateSelector(2));
     ASSERT_EQ(mUI.messages.size(), 1u);
     EXPECT_EQ(mUI.messages[0].form, MessageForm::kRefusal);
     EXPECT_EQ(mUI.messages[0].caption, "CorvaneControl Deck");
@@ -272,17 +273,17 @@ TEST_F(AppTest, WithTwoUnitsRateAndAC3ChangesAreRefused)
               "Setting the sample rate when more than one unit is connected is not supported.  Please connect each "
               "unit individually and set it to the desired sample rate, before connecting all the units in "
               "turn.\n\nSorry for the inconvenience.");
-    EXPECT_EQ(GetReal(41), 1.0f);
+    EXPECT_EQ(GetReal(Param::kSampleRate), 1.0f);
     EXPECT_THAT(mUI.log, Not(Contains("hardware main")));
     Clear();
 
-    Edit(34, 1.0f);
+    Edit(Param::kAC3Passthrough, 1.0f);
     ASSERT_EQ(mUI.messages.size(), 1u);
     EXPECT_EQ(mUI.messages[0].form, MessageForm::kRefusal);
     EXPECT_EQ(mUI.messages[0].text,
               "Changing the AC3 mode when more than one unit is connected is not supported.  Please connect each "
               "unit individually to enable/disable AC3.\n\nSorry for the inconvenience.");
-    EXPECT_EQ(Get(34), 0.0f);
+    EXPECT_EQ(Get(Param::kAC3Passthrough), 0.0f);
     EXPECT_THAT(Writes(Sim().Accesses()), IsEmpty());
 }
 
@@ -290,9 +291,9 @@ TEST_F(AppTest, AC3IsAskedOfTheUnitOnlyWhenItDiffers)
 {
     StartOneUnit();
     Settle();
-    Edit(34, 0.0f);   // as the unit is: nothing
+    Edit(Param::kAC3Passthrough, 0.0f);   // as the unit is: nothing
     EXPECT_THAT(Sim().Accesses(), IsEmpty());
-    Edit(34, 1.0f);
+    Edit(Param::kAC3Passthrough, 1.0f);
     EXPECT_THAT(Writes(Sim().Accesses()), Contains("W103=1"));
     EXPECT_TRUE(Hal().GetAC3Passthrough());
 }
@@ -308,7 +309,7 @@ TEST_F(AppTest, TheNameDialogWritesWhatItHoldsAfterOKOrCancel)
         StartOneUnit();
         Settle();
         mUI.nameDialog = [&](const std::string& name) { return c.typed ? std::string(c.typed) : name; };
-        Edit(26, 1.0f);
+        Edit(Param::kEditUnitName, 1.0f);
         EXPECT_THAT(mUI.nameDialogs, ElementsAre("Studio"));
         EXPECT_EQ(Unit().Name(), c.written);
         EXPECT_THAT(Writes(Sim().Accesses()), Contains("W108=0"));   // the unit keeps it
@@ -326,7 +327,7 @@ TEST_F(AppTest, AFailedNameWriteLeavesTheWindowsAlone)
     Settle();
     Hal().Close();
     Clear();
-    Edit(26, 1.0f);   // the name still reads (any listed unit), but the write needs the unit open
+    Edit(Param::kEditUnitName, 1.0f);   // the name still reads (any listed unit), but the write needs the unit open
     EXPECT_THAT(mUI.log, ElementsAre("detach main", "name dialog main", "attach main", "p26"));
 }
 
@@ -334,9 +335,9 @@ TEST_F(AppTest, SettingsFileButtonsRunTheirDialogsWithTheDisplayDetached)
 {
     StartOneUnit();
     Settle();
-    Set(38, 1.0f);   // floating: the floating window is the active one
+    Set(Param::kFloatWindowMode, 1.0f);   // floating: the floating window is the active one
     Clear();
-    Edit(37, 1.0f);
+    Edit(Param::kSaveSettingsFile, 1.0f);
     EXPECT_THAT(mUI.log, ElementsAre("detach float", "save dialog float", "attach float", "p37"));
     ASSERT_EQ(mUI.fileDialogs.size(), 1u);
     EXPECT_STREQ(mUI.fileDialogs[0].message, "Save Corvane Deck Mix file");
@@ -344,7 +345,7 @@ TEST_F(AppTest, SettingsFileButtonsRunTheirDialogsWithTheDisplayDetached)
     EXPECT_STREQ(mUI.fileDialogs[0].wildcard, "Corvane Deck Mix file (*.cvdck)|*.cvdck");
 
     Clear();
-    Edit(36, 1.0f);
+    Edit(Param::kLoadSettingsFile, 1.0f);
     EXPECT_THAT(mUI.log, ElementsAre("detach float", "open dialog float", "attach float", "p36"));
     EXPECT_STREQ(mUI.fileDialogs[0].message, "Load Corvane Deck Mix file");
     EXPECT_STREQ(mUI.fileDialogs[0].defaultFile, "");

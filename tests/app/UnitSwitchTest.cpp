@@ -5,6 +5,7 @@
 #include "ZEL/PPlugIn.h"
 #include "platform/Paths.h"
 #include "tests/TestEnvironment.h"
+#include "model/ParameterIds.h"
 
 #include <gmock/gmock.h>
 
@@ -20,7 +21,7 @@ namespace {
 std::vector<uint8_t> FileWithLevel(float level)
 {
     std::vector<float> values(181, 0.0f);
-    values[62] = level;
+    values[Param::kInput1MixLevel] = level;
     return MixFile::Build(102, 1, values);
 }
 
@@ -38,15 +39,15 @@ TEST_F(AppTest, TheStartLoadsTheUnitsDefaultsQuietlyAndTheExitSavesThem)
     const std::string defaults = ConfigDir() + "/com.orvalen.CorvaneDeckDefault.0042.cvdck";
     WriteBytes(defaults, FileWithLevel(0.125f));
     Start(Scenario({UnitSpec(42)}), true);
-    EXPECT_EQ(Get(62), 0.125f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.125f);
 
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
     ASSERT_TRUE(App().BeginExit());
     EXPECT_FALSE(Hal().IsOpen());
     std::vector<float> values;
     const std::vector<uint8_t> bytes = FileBytes(defaults);
     ASSERT_EQ(MixFile::Read(bytes, bytes.size(), 102, 1, 181, &values), MixFile::ReadResult::kValues);
-    EXPECT_EQ(values[62], 0.375f);
+    EXPECT_EQ(values[Param::kInput1MixLevel], 0.375f);
 }
 
 TEST_F(AppTest, ADamagedDefaultsFileAtStartShowsNothingAndKeepsTheDefaults)
@@ -56,7 +57,7 @@ TEST_F(AppTest, ADamagedDefaultsFileAtStartShowsNothingAndKeepsTheDefaults)
     bytes[100] ^= 4;
     WriteBytes(ConfigDir() + "/com.orvalen.CorvaneDeckDefault.0042.cvdck", bytes);
     Start(Scenario({UnitSpec(42)}), true);
-    EXPECT_EQ(Get(62), 0.5f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.5f);
     EXPECT_THAT(mUI.messages, IsEmpty());
 }
 
@@ -73,7 +74,7 @@ TEST_F(AppTest, ACommandLineFileTakesThePlaceOfTheDefaultsAndSpeaksUp)
     app.LoadStartupFile();
     ASSERT_EQ(mUI.messages.size(), 1u);
     EXPECT_EQ(mUI.messages[0].text, "This file has the wrong length.");
-    EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
+    EXPECT_EQ(app.GetFacade()->GetParameter(Param::kInput1MixLevel), 0.5f);
 }
 
 TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor)
@@ -98,7 +99,7 @@ TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor
         ASSERT_EQ(mUI.messages.size(), 2u);
         EXPECT_EQ(mUI.messages[0].text, text);
         EXPECT_EQ(mUI.messages[1].text, text);
-        EXPECT_EQ(app.GetFacade()->GetParameter(62), 0.5f);
+        EXPECT_EQ(app.GetFacade()->GetParameter(Param::kInput1MixLevel), 0.5f);
     }
 }
 
@@ -109,7 +110,7 @@ TEST_F(AppTest, WithNoHomeFolderThereIsNoDefaultsFileToReadOrWrite)
     const platform::HomeLookup previous = platform::SetHomeLookup([] { return std::string(); });
     EXPECT_EQ(AppController::GetDefaultsFileName(0x0C0A7E010003002Aull), "");
     Start(Scenario({UnitSpec(42)}), true);
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
     EXPECT_TRUE(App().BeginExit());
     platform::SetHomeLookup(previous);
     EXPECT_THAT(mUI.messages, IsEmpty());
@@ -150,14 +151,14 @@ TEST_F(AppTest, SwitchingSavesTheOldUnitsDefaultsThenLoadsTheNewOnesQuietly)
     std::filesystem::create_directories(ConfigDir());
     const std::string oldDefaults = ConfigDir() + "/com.orvalen.CorvaneDeckDefault.0042.cvdck";
     WriteBytes(ConfigDir() + "/com.orvalen.CorvaneDeckDefault.0043.cvdck", FileWithLevel(0.125f));
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
     Clear();
 
     App().SelectUnit(1);
 
     EXPECT_EQ(Hal().mGUID, Guid(1));
     EXPECT_TRUE(Hal().IsOpen());
-    EXPECT_EQ(Get(62), 0.125f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.125f);
     EXPECT_THAT(mUI.messages, IsEmpty());
     std::vector<float> saved;
     const std::vector<uint8_t> bytes = FileBytes(oldDefaults);
@@ -180,11 +181,11 @@ TEST_F(AppTest, AFailedOpenSkipsTheLoadButGivesTheDisplayBack)
     Unit(1).Script(platform::sim::TransferKind::AVC, kIOReturnError, platform::sim::SimUnit::kAlways);
     Unit(1).Script(platform::sim::TransferKind::QuadletRead, kIOReturnError, platform::sim::SimUnit::kAlways);
     Unit(1).Script(platform::sim::TransferKind::BlockRead, kIOReturnError, platform::sim::SimUnit::kAlways);
-    Set(62, 0.375f);
+    Set(Param::kInput1MixLevel, 0.375f);
     App().SelectUnit(1);
     EXPECT_FALSE(Hal().IsOpen());
     EXPECT_EQ(Hal().mGUID, Guid(1));
-    EXPECT_EQ(Get(62), 0.375f);
+    EXPECT_EQ(Get(Param::kInput1MixLevel), 0.375f);
     const std::vector<std::string> end(mUI.log.end() - 2, mUI.log.end());
     EXPECT_THAT(end, ElementsAre("select main", "attach main"));
 }
@@ -193,7 +194,7 @@ TEST_F(AppTest, FloatModeWithTheFloatingWindowHiddenHandsTheDisplayOver)
 {
     Start(Scenario({UnitSpec(42), UnitSpec(43)}));
     Settle();
-    Set(38, 1.0f);
+    Set(Param::kFloatWindowMode, 1.0f);
     mUI.floatShown = false;
     Clear();
     App().SelectUnit(1);

@@ -8,6 +8,7 @@
 #include "cvSkinTestFakes.h"
 #include "model/CorvanePlugin.h"
 #include "model/CorvaneParameterTable.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ void ExpectTheOutputKnobTurns(Shown& shown, const LayoutCase& layout)
     const int32_t x = (r.left + r.right) / 2;
     const int32_t y = (r.top + r.bottom) / 2;
     shown.Drag(x, y, x, y + 20);
-    EXPECT_FLOAT_EQ(shown.plugin.GetParameter(20), 0.9f) << layout.name;
+    EXPECT_FLOAT_EQ(shown.plugin.GetParameter(Param::kOutputLevel12), 0.9f) << layout.name;
 }
 
 TEST_F(LayoutBuildTest, EveryLayoutBuildsPaintsTheSkinAndTakesTheMouse)
@@ -203,7 +204,7 @@ TEST_F(LayoutBuildTest, SpdifGroupCoversChannelsThreeToEightOfTheFullPanel)
     shown.Save("normal-spdif");
     shown.gui->SetValueReal(92, 0, 0.0f);
     shown.Drag(x, y, x, y - 20);
-    EXPECT_FLOAT_EQ(shown.plugin.GetParameter(72), 0.6f) << "uncovered, the pan turns";
+    EXPECT_FLOAT_EQ(shown.plugin.GetParameter(Param::kInput3MixPan), 0.6f) << "uncovered, the pan turns";
 }
 
 TEST_F(LayoutBuildTest, TheFirstFaderWorksOnTheSelectedGroupsChannel)
@@ -213,19 +214,19 @@ TEST_F(LayoutBuildTest, TheFirstFaderWorksOnTheSelectedGroupsChannel)
     const LayoutRecord& fader = g_NormalLayoutTable[17];
     ASSERT_STREQ(fader.className, "cvVSlider2");
     // ADAT 1 must be enabled, or its tab sends the group back to the analogue inputs.
-    shown.plugin.SetParameterReal(47, 1.0f);
+    shown.plugin.SetParameterReal(Param::kEnableADAT1, 1.0f);
     shown.plugin.NotifyObservers(47);
-    shown.plugin.SetParameterReal(179, 2.0f);
+    shown.plugin.SetParameterReal(Param::kInputMixGroup, 2.0f);
     shown.plugin.NotifyObservers(179);
-    ASSERT_FLOAT_EQ(shown.plugin.GetParameterReal(179), 2.0f);
-    const float analogue = shown.plugin.GetParameter(62);
-    const float adat = shown.plugin.GetParameter(139);
+    ASSERT_FLOAT_EQ(shown.plugin.GetParameterReal(Param::kInputMixGroup), 2.0f);
+    const float analogue = shown.plugin.GetParameter(Param::kInput1MixLevel);
+    const float adat = shown.plugin.GetParameter(Param::kADAT1Input1MixLevel);
     const int32_t x = (fader.left + fader.right) / 2;
     const int32_t y = (fader.top + fader.bottom) / 2;
     shown.host.mChanges.clear();
     shown.Drag(x, y, x, y - 30);
-    EXPECT_NE(shown.plugin.GetParameter(139), adat) << "ADAT 1 input 1 follows the fader";
-    EXPECT_EQ(shown.plugin.GetParameter(62), analogue) << "analogue input 1 is left alone";
+    EXPECT_NE(shown.plugin.GetParameter(Param::kADAT1Input1MixLevel), adat) << "ADAT 1 input 1 follows the fader";
+    EXPECT_EQ(shown.plugin.GetParameter(Param::kInput1MixLevel), analogue) << "analogue input 1 is left alone";
     ASSERT_FALSE(shown.host.mChanges.empty());
     EXPECT_EQ(shown.host.mChanges.front(), 139);
 }

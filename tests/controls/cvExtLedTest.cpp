@@ -4,6 +4,7 @@
 #include "controls/cvExtLed2.h"
 
 #include "cvSlidersTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,21 @@ protected:
 
     static LoggedPanel MakeRates()
     {
-        return LoggedPanel(430, 390,
-                           {Record(1, kLed5, "cvExtLed", 0, kRate5, Links(41, 44, 180)),
-                            Record(2, kLed6, "cvExtLed", 0, kRate6, Links(41, 44, 180))});
+        return LoggedPanel(
+            430, 390,
+            {Record(1, kLed5, "cvExtLed", 0, kRate5, Links(Param::kSampleRate, Param::kInUse, Param::kModelXL)),
+             Record(2, kLed6, "cvExtLed", 0, kRate6, Links(Param::kSampleRate, Param::kInUse, Param::kModelXL))});
     }
     static LoggedPanel MakeSync()
     {
-        return LoggedPanel(430, 390,
-                           {Record(1, kSpdif, "cvExtLed2", 0, kSyncSpdif, Links(42, 45, 46, 43)),
-                            Record(2, kAdat1, "cvExtLed2", 0, kSyncAdat1, Links(42, 45, 47, 43)),
-                            Record(3, kInternal, "cvExtLed2", 0, kSyncInternal, Links(42, 45, 41, 43))});
+        return LoggedPanel(
+            430, 390,
+            {Record(1, kSpdif, "cvExtLed2", 0, kSyncSpdif,
+                    Links(Param::kSyncSource, Param::kSyncLocked, Param::kEnableSPDIF, Param::kSyncStatus)),
+             Record(2, kAdat1, "cvExtLed2", 0, kSyncAdat1,
+                    Links(Param::kSyncSource, Param::kSyncLocked, Param::kEnableADAT1, Param::kSyncStatus)),
+             Record(3, kInternal, "cvExtLed2", 0, kSyncInternal,
+                    Links(Param::kSyncSource, Param::kSyncLocked, Param::kSampleRate, Param::kSyncStatus))});
     }
     static uint32_t Shown(LoggedPanel& panel, const Rect& rect) { return panel->Pixel(rect.left + 10, rect.top + 4); }
     static uint32_t Piece(const Rect& rect) { return cvtest::Place(rect.left + 10, rect.top + 4); }
@@ -84,13 +90,13 @@ TEST_F(cvExtLedPanel, OnTheSlModelTheHighRatesAreCoveredAndTakeNoPress)
     panel->Click(290, kLed5.top + 5);
     EXPECT_TRUE(panel.Writes().empty());
 
-    panel->mPlugin.SetParameter(180, 1.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 1.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed5), Piece(kLed5));
     panel.Clear();
     panel->Click(290, kLed5.top + 5);
     EXPECT_EQ(panel.Writes(), (Strings{"host:41", "obs:41"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 5.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 5.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed5), kLit);
     EXPECT_EQ(Shown(panel, kLed6), Piece(kLed6));
@@ -100,14 +106,14 @@ TEST_F(cvExtLedPanel, LosingTheXlModelMovesAHighRateToTheMinimum)
 {
     LoggedPanel panel = MakeRates();
     panel->Open();
-    panel->mPlugin.SetParameter(180, 1.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 1.0f);
     panel->Click(290, kLed5.top + 5);
     panel.Clear();
-    panel->mPlugin.SetParameter(180, 0.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 0.0f);
     // The LED writes while it is told of the flag, before the observers hear of the flag itself.
     EXPECT_EQ(panel.Writes(), (Strings{"host:41", "obs:41", "obs:180"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(41), 0.0f);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 1.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kSampleRate), 0.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 1.0f);
     EXPECT_TRUE(panel->mGUI->IsDirty());
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed5), kCovered);
@@ -118,18 +124,18 @@ TEST_F(cvExtLedPanel, LosingTheXlModelLeavesAnotherRateAlone)
 {
     LoggedPanel panel = MakeRates();
     panel->Open();
-    panel->mPlugin.SetParameter(180, 1.0f);
-    panel->mPlugin.SetParameterReal(41, 3.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kSampleRate, 3.0f);
     panel.Clear();
-    panel->mPlugin.SetParameter(180, 0.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 0.0f);
     EXPECT_EQ(panel.Writes(), (Strings{"obs:180"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 3.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 3.0f);
 }
 
 TEST_F(cvExtLedPanel, InternalClockIsLitWhileTheSourceIsExactlyZero)
 {
     LoggedPanel panel = MakeSync();
-    panel->mPlugin.SetParameterReal(43, 5.0f); // the unit reports word clock
+    panel->mPlugin.SetParameterReal(Param::kSyncStatus, 5.0f);   // the unit reports word clock
     panel->Open();
     panel->Paint();
     EXPECT_EQ(Shown(panel, kInternal), kLit);
@@ -138,7 +144,7 @@ TEST_F(cvExtLedPanel, InternalClockIsLitWhileTheSourceIsExactlyZero)
     panel.Clear();
     panel->Click(390, kSpdif.top + 5);
     EXPECT_EQ(panel.Writes(), (Strings{"host:42", "obs:42"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(42), 2.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncSource), 2.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kSpdif), kLit);
     EXPECT_EQ(Shown(panel, kInternal), Piece(kInternal));
@@ -158,9 +164,9 @@ TEST_F(cvExtLedPanel, TheCurrentSourcePictureWinsOverSelectionAndCover)
     };
     for (const auto& c : cases) {
         LoggedPanel panel = MakeSync();
-        panel->mPlugin.SetParameterReal(42, c.selected);
-        panel->mPlugin.SetParameterReal(43, c.current);
-        panel->mPlugin.SetParameter(47, c.adatEnabled);
+        panel->mPlugin.SetParameterReal(Param::kSyncSource, c.selected);
+        panel->mPlugin.SetParameterReal(Param::kSyncStatus, c.current);
+        panel->mPlugin.SetParameter(Param::kEnableADAT1, c.adatEnabled);
         panel->Open();
         panel->Paint();
         EXPECT_EQ(Shown(panel, kAdat1), c.adat1 ? c.adat1 : Piece(kAdat1))
@@ -171,14 +177,14 @@ TEST_F(cvExtLedPanel, TheCurrentSourcePictureWinsOverSelectionAndCover)
 TEST_F(cvExtLedPanel, DisablingTheSelectedInputFallsBackToInternal)
 {
     LoggedPanel panel = MakeSync();
-    panel->mPlugin.SetParameterReal(43, 5.0f); // the unit reports word clock
+    panel->mPlugin.SetParameterReal(Param::kSyncStatus, 5.0f);   // the unit reports word clock
     panel->Open();
     panel->Click(390, kAdat1.top + 5);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(42), 3.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncSource), 3.0f);
     panel.Clear();
-    panel->mPlugin.SetParameter(47, 0.0f);
+    panel->mPlugin.SetParameter(Param::kEnableADAT1, 0.0f);
     EXPECT_EQ(panel.Writes(), (Strings{"host:42", "obs:42", "obs:47"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(42), 0.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncSource), 0.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kAdat1), kCovered);
     EXPECT_EQ(Shown(panel, kInternal), kLit);
@@ -191,8 +197,10 @@ TEST_F(cvExtLedPanel, DisablingTheSelectedInputFallsBackToInternal)
 TEST_F(cvExtLedPanel, ASelectedLedShowsLitEvenWhileUnavailable)
 {
     // An internal-clock LED whose availability is off: its fallback is its own value, so it stays selected.
-    LoggedPanel panel(430, 390, {Record(1, kInternal, "cvExtLed2", 0, kSyncInternal, Links(42, 45, 180, 43))});
-    panel->mPlugin.SetParameterReal(43, 2.0f);
+    LoggedPanel panel(430, 390,
+                      {Record(1, kInternal, "cvExtLed2", 0, kSyncInternal,
+                              Links(Param::kSyncSource, Param::kSyncLocked, Param::kModelXL, Param::kSyncStatus))});
+    panel->mPlugin.SetParameterReal(Param::kSyncStatus, 2.0f);
     panel.Clear();
     panel->Open();
     EXPECT_EQ(panel.Writes(), (Strings{"host:42", "obs:42"}));
@@ -208,30 +216,34 @@ TEST_F(cvExtLedPanel, MissingBackgroundOrMaskLeavesNoImagesAndIndexZero)
         "SyncLed.bmp\nSPDIFSyncLabelCover.bmp",
     };
     for (const char* args : cases) {
-        LoggedPanel panel(430, 390, {Record(1, kSpdif, "cvExtLed2", 0, args, Links(42, 45, 46, 43))});
-        panel->mPlugin.SetParameterReal(42, 4.0f);
+        LoggedPanel panel(
+            430, 390,
+            {Record(1, kSpdif, "cvExtLed2", 0, args,
+                    Links(Param::kSyncSource, Param::kSyncLocked, Param::kEnableSPDIF, Param::kSyncStatus))});
+        panel->mPlugin.SetParameterReal(Param::kSyncSource, 4.0f);
         panel->Open();
         panel->Paint();
         EXPECT_EQ(panel->As<cvExtLed2>(1)->GetIndex(), 0) << args;
         EXPECT_EQ(Shown(panel, kSpdif), 0x000000u) << args;
         panel->Click(390, kSpdif.top + 5);
-        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(42), 0.0f) << args;
+        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncSource), 0.0f) << args;
     }
 }
 
 TEST_F(cvExtLedPanel, MissingArtLeavesThePlainPieceInItsPicture)
 {
-    LoggedPanel panel(430, 390,
-                      {Record(1, kSpdif, "cvExtLed2", 0,
-                              "SyncLed.bmp\nMissing.bmp\nSyncLabelMask.bmp\nBackground.bmp\nSampleRateLedMask.bmp\nMissing.bmp\n2",
-                              Links(42, 45, 46, 43))});
-    panel->mPlugin.SetParameter(46, 0.0f);
-    panel->mPlugin.SetParameterReal(43, 2.0f);
+    LoggedPanel panel(
+        430, 390,
+        {Record(1, kSpdif, "cvExtLed2", 0,
+                "SyncLed.bmp\nMissing.bmp\nSyncLabelMask.bmp\nBackground.bmp\nSampleRateLedMask.bmp\nMissing.bmp\n2",
+                Links(Param::kSyncSource, Param::kSyncLocked, Param::kEnableSPDIF, Param::kSyncStatus))});
+    panel->mPlugin.SetParameter(Param::kEnableSPDIF, 0.0f);
+    panel->mPlugin.SetParameterReal(Param::kSyncStatus, 2.0f);
     panel->Open();
     panel->Paint();
     // Current source, without its art: the plain piece, not the cover.
     EXPECT_EQ(Shown(panel, kSpdif), Piece(kSpdif));
-    panel->mPlugin.SetParameterReal(43, 0.0f);
+    panel->mPlugin.SetParameterReal(Param::kSyncStatus, 0.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kSpdif), Piece(kSpdif));
 }
@@ -245,18 +257,18 @@ TEST_F(cvExtLedPanel, OptionClickResetsTheSelectionAloneNeverTheReportedStates)
     for (const auto& c : cases) {
         LoggedPanel panel = MakeSync();
         panel->Open();
-        panel->mPlugin.SetParameterReal(42, 3.0f);
-        panel->mPlugin.SetParameterReal(41, 4.0f);
-        panel->mPlugin.SetParameter(45, 1.0f);
-        panel->mPlugin.SetParameterReal(43, 3.0f);
+        panel->mPlugin.SetParameterReal(Param::kSyncSource, 3.0f);
+        panel->mPlugin.SetParameterReal(Param::kSampleRate, 4.0f);
+        panel->mPlugin.SetParameter(Param::kSyncLocked, 1.0f);
+        panel->mPlugin.SetParameterReal(Param::kSyncStatus, 3.0f);
         panel.Clear();
         panel->SetOption(true);
         panel->mGUI->MouseButton(c.x, c.y, 0, true);
         EXPECT_EQ(panel.Writes(), (Strings{"host:42", "obs:42"})) << c.id;
-        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(42), 0.0f);
-        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 4.0f);
-        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(45), 1.0f);
-        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(43), 3.0f);
+        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncSource), 0.0f);
+        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 4.0f);
+        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kSyncLocked), 1.0f);
+        EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSyncStatus), 3.0f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/cvHSlider.h"
 
 #include "cvSlidersTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ protected:
 
     static LoggedPanel Make(const char* args)
     {
-        return LoggedPanel(160, 60, {Record(1, kRect, "cvHSlider", 0, args, Links(53))});
+        return LoggedPanel(160, 60, {Record(1, kRect, "cvHSlider", 0, args, Links(Param::kBalanceOutputs12))});
     }
     static cvHSlider* Slider(LoggedPanel& panel) { return panel->As<cvHSlider>(1); }
 
@@ -133,7 +134,7 @@ TEST_F(cvHSliderPanel, DrawsTheHandleOverTheBackgroundPieceAtItsValue)
     EXPECT_EQ(panel->Pixel(kLeft + 111, kTop + 14), cvtest::Place(kLeft + 111, kTop + 14));
     EXPECT_FALSE(panel->mGUI->IsDirty());
 
-    panel->mPlugin.SetParameter(53, 0.0f);
+    panel->mPlugin.SetParameter(Param::kBalanceOutputs12, 0.0f);
     EXPECT_TRUE(panel->mGUI->IsDirty());
     panel->Paint();
     EXPECT_EQ(panel->Pixel(kLeft, kTop), cvtest::Place(kLeft, kTop));
@@ -170,12 +171,12 @@ TEST_F(cvHSliderPanel, DragWritesWhereThePointerPutsTheHandleCentre)
     panel->Press(kLeft + 60, kTop + 5);
     panel->MoveTo(kLeft + 60, kTop + 5);
     EXPECT_EQ(panel.Writes(), (Strings{"host:53", "obs:53"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 55.0f / 99.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 55.0f / 99.0f);
 
     panel->MoveTo(kLeft - 3, kTop + 5);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 0.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 0.0f);
     panel->MoveTo(kLeft + 200, kTop + 40);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 1.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 1.0f);
     panel->Paint();
     EXPECT_EQ(panel->Pixel(kLeft + 100, kTop), kDrawnHandle);
     EXPECT_EQ(panel->Pixel(kLeft + 99, kTop), cvtest::Place(kLeft + 99, kTop));
@@ -226,7 +227,7 @@ TEST_F(cvHSliderPanel, ReleaseOutsideAfterPollingTakesOneLastStep)
     panel->mWindow.SetButton(false);
     panel->mGUI->TrackMouse();
     EXPECT_EQ(panel.Writes(), (Strings{"host:53", "obs:53"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 1.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 1.0f);
     EXPECT_FALSE(Slider(panel)->IsTracking());
 }
 
@@ -244,12 +245,12 @@ TEST_F(cvHSliderPanel, OptionClickResetsTheBalanceAndTheTipNamesIt)
 {
     LoggedPanel panel = Make(kArgs);
     panel->Open();
-    panel->mPlugin.SetParameter(53, 0.9f);
+    panel->mPlugin.SetParameter(Param::kBalanceOutputs12, 0.9f);
     panel.Clear();
     panel->SetOption(true);
     panel->mGUI->MouseButton(kLeft + 5, kTop + 5, 0, true);
     EXPECT_EQ(panel.Writes(), (Strings{"host:53", "obs:53"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 0.5f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 0.5f);
 
     char tip[64] = "";
     Slider(panel)->GetMouseoverText(tip, sizeof tip);
@@ -262,7 +263,7 @@ TEST_F(cvHSliderPanel, StepSnapsBothTheDragAndTheHandle)
     panel->Open();
     panel->Press(kLeft + 62, kTop + 5);
     panel->MoveTo(kLeft + 62, kTop + 5);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(53), 56.0f / 99.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kBalanceOutputs12), 56.0f / 99.0f);
     panel->Paint();
     // trunc((99 * 56/99 + 2) / 4) = 14 steps: left edge 57.
     EXPECT_EQ(panel->Pixel(kLeft + 56, kTop), cvtest::Place(kLeft + 56, kTop));

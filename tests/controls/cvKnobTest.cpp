@@ -2,6 +2,7 @@
 #include "controls/cvKnob4.h"
 #include "controls/cvKnob5.h"
 #include "cvSkinTestFakes.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ protected:
 // A plain knob on output level 1+2 (default 1.0) at {10, 37, 5, 30}.
 Panel PlainKnob(const char* args = kKnobArgs)
 {
-    return Panel(200, 100, {Record(1, {10, 37, 5, 30}, "cvKnob", 0, args, Links(20))});
+    return Panel(200, 100, {Record(1, {10, 37, 5, 30}, "cvKnob", 0, args, Links(Param::kOutputLevel12))});
 }
 
 TEST_F(cvKnobTest, PictureIsTheValuesTrackFrameUnderItsKnobFrame)
@@ -129,33 +130,33 @@ TEST_F(cvKnobTest, PictureIsTheValuesTrackFrameUnderItsKnobFrame)
 TEST_F(cvKnobTest, DraggingWritesEveryStepThatMovedAndNothingElse)
 {
     Panel panel = PlainKnob();
-    panel.mPlugin.SetParameter(20, 0.5f);
+    panel.mPlugin.SetParameter(Param::kOutputLevel12, 0.5f);
     panel.Open();
     panel.mHost.mChanges.clear();
     panel.Press(20, 20);
     EXPECT_TRUE(panel.mHost.mChanges.empty()) << "a press alone changes nothing";
     panel.MoveTo(30, 23);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.55f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.55f);
     panel.MoveTo(30, 23);
     EXPECT_EQ(panel.mHost.mChanges, (std::vector<int>{20})) << "an unmoved step writes nothing";
     panel.MoveTo(30, -277);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 1.0f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 1.0f);
     panel.Release(30, -257);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.9f) << "the release runs one last step";
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.9f) << "the release runs one last step";
     EXPECT_FALSE(panel.mGUI->GetView(1)->IsTracking());
     panel.MoveTo(30, 0);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.9f) << "no step after the drag ended";
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.9f) << "no step after the drag ended";
 }
 
 TEST_F(cvKnobTest, ShiftMakesTheDragFine)
 {
     Panel panel = PlainKnob();
-    panel.mPlugin.SetParameter(20, 0.5f);
+    panel.mPlugin.SetParameter(Param::kOutputLevel12, 0.5f);
     panel.Open();
     panel.SetShift(true);
     panel.Press(20, 20);
     panel.MoveTo(30, 23);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.51f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.51f);
 }
 
 TEST_F(cvKnobTest, KnobWithoutItsImagesPaintsNothingButStillDrags)
@@ -163,29 +164,31 @@ TEST_F(cvKnobTest, KnobWithoutItsImagesPaintsNothingButStillDrags)
     for (const char* args : {"KnobRotation.bmp\nKnobMask.bmp", "NoSuch.bmp\nKnobMask.bmp\nKnobTrackRotation.bmp\n"
                                                               "KnobTrackMask.bmp\nBg.bmp"}) {
         Panel panel = PlainKnob(args);
-        panel.mPlugin.SetParameter(20, 0.5f);
+        panel.mPlugin.SetParameter(Param::kOutputLevel12, 0.5f);
         panel.mWindow.Surface().Fill(0x11);
         panel.Open();
         panel.Paint();
         EXPECT_EQ(panel.Pixel(14, 9), 0x111111u) << args;
         panel.Press(20, 20);
         panel.Release(20, 10);
-        EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.55f) << args;
+        EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.55f) << args;
     }
 }
 
 // The pan knob of channel 1: group 179, then per group its pan and stereo link, held hard left when linked.
-constexpr int kGroupParameter = 179;
-constexpr int kAnaloguePan = 70;
-constexpr int kAnalogueLink = 130;
-constexpr int kAdat1Pan = 147;
-constexpr int kAdat1Link = 155;
+constexpr int kGroupParameter = Param::kInputMixGroup;
+constexpr int kAnaloguePan = Param::kInput1MixPan;
+constexpr int kAnalogueLink = Param::kLinkInputs12;
+constexpr int kAdat1Pan = Param::kADAT1Input1MixPan;
+constexpr int kAdat1Link = Param::kLinkADAT1Inputs12;
 
 Panel PanKnob(const char* args)
 {
     return Panel(200, 100,
                  {Record(1, {10, 37, 5, 30}, "cvKnob4", 0, args,
-                         Links(kGroupParameter, kAnaloguePan, kAnalogueLink, 136, 138, kAdat1Pan, kAdat1Link, 167, 175))});
+                         Links(kGroupParameter, kAnaloguePan, kAnalogueLink, Param::kSPDIFInput1MixPan,
+                               Param::kLinkSPDIFInputs12, kAdat1Pan, kAdat1Link, Param::kADAT2Input1MixPan,
+                               Param::kLinkADAT2Inputs12))});
 }
 
 const std::string kPanArgs = std::string(kKnobArgs) + "\n0";
@@ -286,16 +289,24 @@ TEST_F(cvKnobTest, PanKnobWithFiveArgumentsPaintsNothing)
 
 // Four output level knobs in one strip canvas at {0, 120, 0, 40}, each bound to its own level, the other
 // three, the gang 24 and its hardware-control flag.
-constexpr int kGang = 24;
+constexpr int kGang = Param::kLinkOutputLevels;
 
 Panel OutputStrip()
 {
     return Panel(200, 100,
                  {Record(1, {0, 120, 0, 40}, "cvAlphaCanvas", 0, "Bg.bmp\n", Links()),
-                  Record(2, {3, 30, 5, 30}, "cvKnob5", 1, kKnobArgs, Links(20, 21, 22, 23, kGang, 0)),
-                  Record(3, {33, 60, 5, 30}, "cvKnob5", 1, kKnobArgs, Links(21, 20, 22, 23, kGang, 1)),
-                  Record(4, {63, 90, 5, 30}, "cvKnob5", 1, kKnobArgs, Links(22, 21, 20, 23, kGang, 2)),
-                  Record(5, {93, 120, 5, 30}, "cvKnob5", 1, kKnobArgs, Links(23, 22, 21, 20, kGang, 3))});
+                  Record(2, {3, 30, 5, 30}, "cvKnob5", 1, kKnobArgs,
+                         Links(Param::kOutputLevel12, Param::kOutputLevel34, Param::kOutputLevel56,
+                               Param::kOutputLevel78, kGang, Param::kHardwareControl12)),
+                  Record(3, {33, 60, 5, 30}, "cvKnob5", 1, kKnobArgs,
+                         Links(Param::kOutputLevel34, Param::kOutputLevel12, Param::kOutputLevel56,
+                               Param::kOutputLevel78, kGang, Param::kHardwareControl34)),
+                  Record(4, {63, 90, 5, 30}, "cvKnob5", 1, kKnobArgs,
+                         Links(Param::kOutputLevel56, Param::kOutputLevel34, Param::kOutputLevel12,
+                               Param::kOutputLevel78, kGang, Param::kHardwareControl56)),
+                  Record(5, {93, 120, 5, 30}, "cvKnob5", 1, kKnobArgs,
+                         Links(Param::kOutputLevel78, Param::kOutputLevel56, Param::kOutputLevel34,
+                               Param::kOutputLevel12, kGang, Param::kHardwareControl78))});
 }
 
 TEST_F(cvKnobTest, GangPullsAllFourLevelsToTheLowest)
@@ -307,7 +318,7 @@ TEST_F(cvKnobTest, GangPullsAllFourLevelsToTheLowest)
         panel.mGUI->SetValue(2 + i, 0, levels[i]);
     panel.mGUI->SetValue(2, 4, 1.0f);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20 + i), 0.6f) << 20 + i;
+        EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12 + i), 0.6f) << 20 + i;
         EXPECT_FLOAT_EQ(panel.As<cvKnob5>(2 + i)->GetValue(), 0.6f) << 20 + i;
         EXPECT_TRUE(panel.As<cvKnob5>(2 + i)->IsGanged());
     }
@@ -336,8 +347,8 @@ TEST_F(cvKnobTest, UngangedKnobMovesItsOwnLevelOnly)
     panel.Open();
     panel.Press(40, 10);
     panel.Release(40, 30);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(21), 0.9f);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 1.0f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel34), 0.9f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 1.0f);
     EXPECT_FLOAT_EQ(panel.As<cvKnob5>(2)->GetValue(), 1.0f) << "an unganged knob ignores the others";
 }
 
@@ -349,7 +360,7 @@ TEST_F(cvKnobTest, HardwareControlledKnobIgnoresPressesButFollowsItsLevel)
     EXPECT_TRUE(panel.As<cvKnob5>(2)->IsDisabled());
     panel.Press(10, 10);
     panel.Release(10, 30);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 1.0f);
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 1.0f);
     panel.mGUI->SetValue(2, 0, 0.3f);
     EXPECT_FLOAT_EQ(panel.As<cvKnob5>(2)->GetValue(), 0.3f);
 }
@@ -387,14 +398,17 @@ TEST_F(cvKnobTest, OutputKnobsBlendIntoTheirStripAtTheirOffset)
 
 TEST_F(cvKnobTest, OutputKnobOutsideAStripPaintsNothing)
 {
-    Panel panel(200, 100, {Record(1, {3, 30, 5, 30}, "cvKnob5", 0, kKnobArgs, Links(20, 21, 22, 23, kGang, 0))});
+    Panel panel(200, 100,
+                {Record(1, {3, 30, 5, 30}, "cvKnob5", 0, kKnobArgs,
+                        Links(Param::kOutputLevel12, Param::kOutputLevel34, Param::kOutputLevel56,
+                              Param::kOutputLevel78, kGang, Param::kHardwareControl12))});
     panel.mWindow.Surface().Fill(0x11);
     panel.Open();
     panel.Paint();
     EXPECT_EQ(panel.Pixel(7, 9), 0x111111u);
     panel.Press(10, 10);
     panel.Release(10, 30);
-    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(20), 0.9f) << "it still follows the mouse";
+    EXPECT_FLOAT_EQ(panel.mPlugin.GetParameter(Param::kOutputLevel12), 0.9f) << "it still follows the mouse";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "controls/cvLockDisplay.h"
 
 #include "cvSlidersTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
 
     static LoggedPanel Make(const char* args)
     {
-        return LoggedPanel(360, 360, {Record(1, kRect, "cvLockDisplay", 0, args, Links(44))});
+        return LoggedPanel(360, 360, {Record(1, kRect, "cvLockDisplay", 0, args, Links(Param::kInUse))});
     }
 };
 
@@ -43,7 +44,7 @@ TEST_F(cvLockDisplayPanel, OnPictureForEveryValueButExactlyZero)
     for (const auto& c : cases) {
         LoggedPanel panel = Make("InUse.bmp\nBackground.bmp");
         panel->Open();
-        panel->mPlugin.SetParameter(44, c.value);
+        panel->mPlugin.SetParameter(Param::kInUse, c.value);
         EXPECT_TRUE(panel->mGUI->IsDirty()) << c.value;
         panel->Paint();
         EXPECT_EQ(panel->Pixel(kRect.left, kRect.top), c.on ? kOn : cvtest::Place(kRect.left, kRect.top)) << c.value;
@@ -58,14 +59,14 @@ TEST_F(cvLockDisplayPanel, PressesAndOptionClicksWriteNothing)
 {
     LoggedPanel panel = Make("InUse.bmp\nBackground.bmp");
     panel->Open();
-    panel->mPlugin.SetParameter(44, 1.0f);
+    panel->mPlugin.SetParameter(Param::kInUse, 1.0f);
     panel.Clear();
     panel->Click(kRect.left + 5, kRect.top + 5);
     EXPECT_FALSE(panel->As<cvLockDisplay>(1)->IsTracking());
     panel->SetOption(true);
     panel->Click(kRect.left + 5, kRect.top + 5);
     EXPECT_TRUE(panel.Writes().empty());
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(44), 1.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kInUse), 1.0f);
 
     char tip[64] = "";
     panel->As<cvLockDisplay>(1)->GetMouseoverText(tip, sizeof tip);
@@ -88,7 +89,7 @@ TEST_F(cvLockDisplayPanel, MissingImagesLeaveBlankPictures)
     for (const auto& c : cases) {
         LoggedPanel panel = Make(c.args);
         panel->Open();
-        panel->mPlugin.SetParameter(44, c.value);
+        panel->mPlugin.SetParameter(Param::kInUse, c.value);
         panel->Paint();
         EXPECT_EQ(panel->Pixel(kRect.left, kRect.top), c.shown) << c.args << ", " << c.value;
     }

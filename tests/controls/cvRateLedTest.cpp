@@ -4,6 +4,7 @@
 #include "controls/cvSkin.h"
 
 #include "cvSlidersTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +77,10 @@ protected:
     static LoggedPanel MakeColumn()
     {
         return LoggedPanel(330, 370,
-                           {Record(1, kLed1, "cvRateLed", 0, kArgs1, Links(41, 44)),
-                            Record(2, kLed2, "cvRateLed", 0, kArgs2, Links(41, 44)),
-                            Record(3, kLed3, "cvRateLed", 0, kArgs3, Links(41, 44)),
-                            Record(4, kLed4, "cvRateLed", 0, kArgs4, Links(41, 44))});
+                           {Record(1, kLed1, "cvRateLed", 0, kArgs1, Links(Param::kSampleRate, Param::kInUse)),
+                            Record(2, kLed2, "cvRateLed", 0, kArgs2, Links(Param::kSampleRate, Param::kInUse)),
+                            Record(3, kLed3, "cvRateLed", 0, kArgs3, Links(Param::kSampleRate, Param::kInUse)),
+                            Record(4, kLed4, "cvRateLed", 0, kArgs4, Links(Param::kSampleRate, Param::kInUse))});
     }
     // The LED's middle column, two rows into its band.
     static uint32_t Shown(LoggedPanel& panel, const Rect& rect) { return panel->Pixel(290, rect.top + 4); }
@@ -98,7 +99,7 @@ TEST_F(cvRateLedPanel, PressWritesTheIndexAndOnlyTheSelectedLedIsLit)
     panel.Clear();
     panel->Click(290, kLed3.top + 5);
     EXPECT_EQ(panel.Writes(), (Strings{"host:41", "obs:41"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 3.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 3.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed2), cvtest::Place(290, kLed2.top + 4));
     EXPECT_EQ(Shown(panel, kLed3), kLit);
@@ -128,20 +129,21 @@ TEST_F(cvRateLedPanel, OnlyThePressActsAndTheLedDoesNotTrack)
 {
     LoggedPanel panel = MakeColumn();
     panel->Open();
-    panel->mPlugin.SetParameterReal(41, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kSampleRate, 1.0f);
     panel.Clear();
     panel->mGUI->MouseButton(290, kLed4.top + 5, 0, false);
     EXPECT_TRUE(panel.Writes().empty());
     panel->Press(290, kLed4.top + 5);
     EXPECT_FALSE(panel->As<cvRateLed>(4)->IsTracking());
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 4.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 4.0f);
 }
 
 TEST_F(cvRateLedPanel, ALedWithItsEnableOffShowsGreyAndIgnoresChangesAndPresses)
 {
-    LoggedPanel panel(330, 370,
-                      {Record(1, kLed1, "cvRateLed", 0, kArgs1, Links(41, 44, 180)),
-                       Record(2, kLed2, "cvRateLed", 0, kArgs2, Links(41, 44, 180))});
+    LoggedPanel panel(
+        330, 370,
+        {Record(1, kLed1, "cvRateLed", 0, kArgs1, Links(Param::kSampleRate, Param::kInUse, Param::kModelXL)),
+         Record(2, kLed2, "cvRateLed", 0, kArgs2, Links(Param::kSampleRate, Param::kInUse, Param::kModelXL))});
     panel->Open();
     panel->Paint();
     EXPECT_FALSE(panel->As<cvRateLed>(2)->IsEnabled());
@@ -153,12 +155,12 @@ TEST_F(cvRateLedPanel, ALedWithItsEnableOffShowsGreyAndIgnoresChangesAndPresses)
     EXPECT_TRUE(panel.Writes().empty());
 
     // Unseen while disabled: LED 2 still holds the code 2 it saw before.
-    panel->mPlugin.SetParameterReal(41, 1.0f);
-    panel->mPlugin.SetParameter(180, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kSampleRate, 1.0f);
+    panel->mPlugin.SetParameter(Param::kModelXL, 1.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed1), cvtest::Place(290, kLed1.top + 4));
     EXPECT_EQ(Shown(panel, kLed2), kLit);
-    panel->mPlugin.SetParameterReal(41, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kSampleRate, 1.0f);
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed1), kLit);
     EXPECT_EQ(Shown(panel, kLed2), cvtest::Place(290, kLed2.top + 4));
@@ -181,7 +183,8 @@ TEST_F(cvRateLedPanel, MissingImagesPaintNothingOrLeaveTheArtOut)
         {"", 0x000000, 0},
     };
     for (const auto& c : cases) {
-        LoggedPanel panel(330, 370, {Record(1, kLed2, "cvRateLed", 0, c.args, Links(41, 44))});
+        LoggedPanel panel(330, 370,
+                          {Record(1, kLed2, "cvRateLed", 0, c.args, Links(Param::kSampleRate, Param::kInUse))});
         panel->Open();
         panel->Paint();
         EXPECT_EQ(panel->As<cvRateLed>(1)->GetIndex(), c.index) << c.args;
@@ -192,21 +195,21 @@ TEST_F(cvRateLedPanel, MissingImagesPaintNothingOrLeaveTheArtOut)
 
 TEST_F(cvRateLedPanel, AnLedWithoutImagesWritesZeroWhenPressed)
 {
-    LoggedPanel panel(330, 370, {Record(1, kLed2, "cvRateLed", 0, "", Links(179))});
+    LoggedPanel panel(330, 370, {Record(1, kLed2, "cvRateLed", 0, "", Links(Param::kInputMixGroup))});
     panel->Open();
-    panel->mPlugin.SetParameterReal(179, 3.0f);
+    panel->mPlugin.SetParameterReal(Param::kInputMixGroup, 3.0f);
     panel.Clear();
     panel->Click(290, kLed2.top + 5);
     EXPECT_EQ(panel.Writes(), (Strings{"host:179", "obs:179"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(179), 0.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kInputMixGroup), 0.0f);
 }
 
 TEST_F(cvRateLedPanel, AMissingGreyArtLeavesThePlainPieceWhileDisabled)
 {
-    LoggedPanel panel(330, 370,
-                      {Record(1, kLed2, "cvRateLed", 0,
-                              "SampleRateLed.bmp\nMissing.bmp\nBackground.bmp\nSampleRateLedMask.bmp\n2",
-                              Links(41, 44, 180))});
+    LoggedPanel panel(
+        330, 370,
+        {Record(1, kLed2, "cvRateLed", 0, "SampleRateLed.bmp\nMissing.bmp\nBackground.bmp\nSampleRateLedMask.bmp\n2",
+                Links(Param::kSampleRate, Param::kInUse, Param::kModelXL))});
     panel->Open();
     panel->Paint();
     EXPECT_EQ(Shown(panel, kLed2), cvtest::Place(290, kLed2.top + 4));
@@ -216,14 +219,14 @@ TEST_F(cvRateLedPanel, OptionClickResetsTheRateAloneAndTheTipNamesIt)
 {
     LoggedPanel panel = MakeColumn();
     panel->Open();
-    panel->mPlugin.SetParameterReal(41, 4.0f);
-    panel->mPlugin.SetParameter(44, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kSampleRate, 4.0f);
+    panel->mPlugin.SetParameter(Param::kInUse, 1.0f);
     panel.Clear();
     panel->SetOption(true);
     panel->mGUI->MouseButton(290, kLed4.top + 5, 0, true);
     EXPECT_EQ(panel.Writes(), (Strings{"host:41", "obs:41"}));
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(41), 2.0f);
-    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(44), 1.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameterReal(Param::kSampleRate), 2.0f);
+    EXPECT_FLOAT_EQ(panel->mPlugin.GetParameter(Param::kInUse), 1.0f);
 
     char tip[64] = "";
     panel->As<cvRateLed>(4)->GetMouseoverText(tip, sizeof tip);

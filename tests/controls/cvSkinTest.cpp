@@ -3,6 +3,7 @@
 #include "ZEL/View.h"
 #include "controls/cvAlphaCanvas.h"
 #include "cvSkinTestFakes.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +241,11 @@ protected:
     Panel mPanel{200, 100,
                  {
                      Record(1, {20, 80, 10, 60}, "cvAlphaCanvas", 0, "NoSuch.bmp\n", Links()),
-                     Record(2, {34, 61, 21, 46}, "View", 1, "", Links(20, 21, 22, 23, 24, 0)),
-                     Record(3, {100, 120, 0, 20}, "View", 0, "", Links(179, 70, 130)),
+                     Record(2, {34, 61, 21, 46}, "View", 1, "",
+                            Links(Param::kOutputLevel12, Param::kOutputLevel34, Param::kOutputLevel56,
+                                  Param::kOutputLevel78, Param::kLinkOutputLevels, Param::kHardwareControl12)),
+                     Record(3, {100, 120, 0, 20}, "View", 0, "",
+                            Links(Param::kInputMixGroup, Param::kInput1MixPan, Param::kLinkInputs12)),
                      Record(4, {105, 110, 5, 10}, "View", 3, "", Links()),
                  }};
 };
@@ -261,16 +265,16 @@ TEST_F(cvSkinLinks, MouseOverNameComesFromTheRequestedLink)
 TEST_F(cvSkinLinks, GangPullsToTheLowestAndWritesTheOtherThreeInOrder)
 {
     Plugin& plugin = mPanel.mPlugin;
-    plugin.SetParameter(21, 0.6f);
-    plugin.SetParameter(22, 0.9f);
-    plugin.SetParameter(23, 0.7f);
+    plugin.SetParameter(Param::kOutputLevel34, 0.6f);
+    plugin.SetParameter(Param::kOutputLevel56, 0.9f);
+    plugin.SetParameter(Param::kOutputLevel78, 0.7f);
     EXPECT_FLOAT_EQ(cvSkin::GangMinimum(mPanel.mGUI.get(), 2, 0.8f), 0.6f);
     EXPECT_FLOAT_EQ(cvSkin::GangMinimum(mPanel.mGUI.get(), 2, 0.5f), 0.5f);
     mPanel.mHost.mChanges.clear();
     cvSkin::WriteGang(mPanel.mGUI.get(), 2, 0.25f);
     EXPECT_EQ(mPanel.mHost.mChanges, (std::vector<int>{21, 22, 23}));
-    EXPECT_FLOAT_EQ(plugin.GetParameter(23), 0.25f);
-    EXPECT_FLOAT_EQ(plugin.GetParameter(20), 1.0f);
+    EXPECT_FLOAT_EQ(plugin.GetParameter(Param::kOutputLevel78), 0.25f);
+    EXPECT_FLOAT_EQ(plugin.GetParameter(Param::kOutputLevel12), 1.0f);
 }
 
 TEST_F(cvSkinLinks, AlphaChildrenFindTheirOffsetAndTheStripBuffer)

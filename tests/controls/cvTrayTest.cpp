@@ -2,6 +2,7 @@
 #include "controls/cvTray5.h"
 #include "controls/cvTray6.h"
 #include "cvSkinTestFakes.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,8 @@ TEST_F(CoverTrayTest, Tray5CoversAndStopsPressesUnlessExactlyZero)
         bool covered;
     } cases[] = {{0.0f, false}, {-0.0f, false}, {0.001f, true}, {1.0f, true}, {std::nanf(""), true}};
     for (const auto& c : cases) {
-        Panel panel(60, 40, Records("cvTray5", "Cover.bmp\nCoverMask.bmp\nBg.bmp", 24));
-        panel.mPlugin.SetParameter(24, c.value);
+        Panel panel(60, 40, Records("cvTray5", "Cover.bmp\nCoverMask.bmp\nBg.bmp", Param::kLinkOutputLevels));
+        panel.mPlugin.SetParameter(Param::kLinkOutputLevels, c.value);
         panel.Open();
         EXPECT_EQ(panel.As<cvTray5>(2)->IsCovered(), c.covered) << c.value;
         panel.Click(25, 20);
@@ -145,8 +146,8 @@ TEST_F(CoverTrayTest, Tray5CoversAndStopsPressesUnlessExactlyZero)
 
 TEST_F(CoverTrayTest, CoveredTrayShowsTheCoverOverItsChildrenInOneCopy)
 {
-    Panel panel(60, 40, Records("cvTray5", "Cover.bmp\nCoverMask.bmp\nBg.bmp", 24));
-    panel.mPlugin.SetParameter(24, 1.0f);
+    Panel panel(60, 40, Records("cvTray5", "Cover.bmp\nCoverMask.bmp\nBg.bmp", Param::kLinkOutputLevels));
+    panel.mPlugin.SetParameter(Param::kLinkOutputLevels, 1.0f);
     cvtest::CountingPort port(panel.mWindow);
     panel.mGUI->SetPort(&port);
     panel.Paint();
@@ -158,8 +159,8 @@ TEST_F(CoverTrayTest, CoveredTrayShowsTheCoverOverItsChildrenInOneCopy)
     EXPECT_EQ(panel.Pixel(45, 12), 0x2C0B3Fu) << "place (45, 12) is 0x2D0C40";
     EXPECT_EQ(panel.Pixel(5, 5), Place(5, 5)) << "outside the tray the background is untouched";
     EXPECT_EQ(port.mWindowCopies, 2) << "background, then the covered tray; the child went offscreen";
-    panel.mPlugin.SetParameter(24, 0.0f);
-    panel.mGUI->ParameterChanged(24);
+    panel.mPlugin.SetParameter(Param::kLinkOutputLevels, 0.0f);
+    panel.mGUI->ParameterChanged(Param::kLinkOutputLevels);
     panel.Paint();
     EXPECT_EQ(panel.Pixel(25, 20), kBlue);
     EXPECT_EQ(panel.Pixel(12, 12), Place(12, 12));

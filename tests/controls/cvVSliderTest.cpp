@@ -3,6 +3,7 @@
 #include "controls/cvVSlider2.h"
 
 #include "cvSlidersTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ protected:
 
 TEST_F(cvVSliderPanel, DisplayFaderShowsLinkZeroAndNeverMoves)
 {
-    LoggedPanel panel(100, 150, {Record(1, {10, 31, kTop, kTop + 128}, "cvVSlider", 0, kArgs, Links(62))});
+    LoggedPanel panel(100, 150,
+                      {Record(1, {10, 31, kTop, kTop + 128}, "cvVSlider", 0, kArgs, Links(Param::kInput1MixLevel))});
     auto* fader = panel->As<cvVSlider>(1);
     EXPECT_EQ(fader->GetTravel(), 95);
     panel->Open();
@@ -90,7 +92,7 @@ TEST_F(cvVSliderPanel, DisplayFaderShowsLinkZeroAndNeverMoves)
     EXPECT_FALSE(fader->IsTracking());
     EXPECT_TRUE(panel.Writes().empty());
 
-    panel->mPlugin.SetParameter(62, 1.0f);
+    panel->mPlugin.SetParameter(Param::kInput1MixLevel, 1.0f);
     panel->Paint();
     EXPECT_EQ(panel->Pixel(10, kTop + 1), cvtest::Place(10, kTop + 1));
     EXPECT_EQ(panel->Pixel(10, kTop + 2), kDrawnHandle);
@@ -110,7 +112,8 @@ TEST_F(cvVSliderPanel, ArgumentCountOtherThanFourMakesNothing)
         {"FaderHandle.bmp\nFaderHandleMask.bmp\nFaderTrayMask.bmp\nMissing.bmp", 95, 0x000000},
     };
     for (const auto& c : cases) {
-        LoggedPanel panel(100, 150, {Record(1, {10, 31, kTop, kTop + 128}, "cvVSlider", 0, c.args, Links(62))});
+        LoggedPanel panel(
+            100, 150, {Record(1, {10, 31, kTop, kTop + 128}, "cvVSlider", 0, c.args, Links(Param::kInput1MixLevel))});
         EXPECT_EQ(panel->As<cvVSlider>(1)->GetTravel(), c.travel) << c.args;
         panel->Open();
         panel->Paint();
@@ -128,8 +131,16 @@ LoggedPanel MakePair()
 {
     return LoggedPanel(
         100, 150,
-        {Record(1, kFirst, "cvVSlider2", 0, kArgs, Links(179, 62, 63, 130, 134, 135, 138, 139, 140, 155, 159, 160, 175)),
-         Record(2, kSecond, "cvVSlider2", 0, kArgs, Links(179, 63, 62, 130, 135, 134, 138, 140, 139, 155, 160, 159, 175))});
+        {Record(1, kFirst, "cvVSlider2", 0, kArgs,
+                Links(Param::kInputMixGroup, Param::kInput1MixLevel, Param::kInput2MixLevel, Param::kLinkInputs12,
+                      Param::kSPDIFInput1MixLevel, Param::kSPDIFInput2MixLevel, Param::kLinkSPDIFInputs12,
+                      Param::kADAT1Input1MixLevel, Param::kADAT1Input2MixLevel, Param::kLinkADAT1Inputs12,
+                      Param::kADAT2Input1MixLevel, Param::kADAT2Input2MixLevel, Param::kLinkADAT2Inputs12)),
+         Record(2, kSecond, "cvVSlider2", 0, kArgs,
+                Links(Param::kInputMixGroup, Param::kInput2MixLevel, Param::kInput1MixLevel, Param::kLinkInputs12,
+                      Param::kSPDIFInput2MixLevel, Param::kSPDIFInput1MixLevel, Param::kLinkSPDIFInputs12,
+                      Param::kADAT1Input2MixLevel, Param::kADAT1Input1MixLevel, Param::kLinkADAT1Inputs12,
+                      Param::kADAT2Input2MixLevel, Param::kADAT2Input1MixLevel, Param::kLinkADAT2Inputs12))});
 }
 
 float Level(LoggedPanel& panel, int index)
@@ -142,10 +153,10 @@ TEST_F(cvVSliderPanel, InputFaderFollowsTheSelectedGroupAtOnce)
     LoggedPanel panel = MakePair();
     auto* fader = panel->As<cvVSlider2>(1);
     panel->Open();
-    panel->mPlugin.SetParameter(139, 0.25f); // ADAT 1 input 1
+    panel->mPlugin.SetParameter(Param::kADAT1Input1MixLevel, 0.25f);   // ADAT 1 input 1
     EXPECT_FLOAT_EQ(fader->GetShownValue(), 0.5f);
 
-    panel->mPlugin.SetParameterReal(179, 2.0f);
+    panel->mPlugin.SetParameterReal(Param::kInputMixGroup, 2.0f);
     EXPECT_EQ(fader->GetGroup(), 2);
     EXPECT_FLOAT_EQ(fader->GetShownValue(), 0.25f);
     panel->Paint();
@@ -153,15 +164,15 @@ TEST_F(cvVSliderPanel, InputFaderFollowsTheSelectedGroupAtOnce)
     EXPECT_EQ(panel->Pixel(15, kTop + 73), kDrawnHandle);
 
     // Another group's level no longer moves it; the selected one's does.
-    panel->mPlugin.SetParameter(62, 0.9f);
+    panel->mPlugin.SetParameter(Param::kInput1MixLevel, 0.9f);
     EXPECT_FLOAT_EQ(fader->GetShownValue(), 0.25f);
-    panel->mPlugin.SetParameter(139, 0.75f);
+    panel->mPlugin.SetParameter(Param::kADAT1Input1MixLevel, 0.75f);
     EXPECT_FLOAT_EQ(fader->GetShownValue(), 0.75f);
 
     char tip[64] = "";
     fader->GetMouseoverText(tip, sizeof tip);
     EXPECT_STREQ(tip, "ADAT 1 Input 1 Mix Level");
-    panel->mPlugin.SetParameterReal(179, 1.0f);
+    panel->mPlugin.SetParameterReal(Param::kInputMixGroup, 1.0f);
     fader->GetMouseoverText(tip, sizeof tip);
     EXPECT_STREQ(tip, "S/PDIF Input 1 Mix Level");
 }
@@ -170,9 +181,9 @@ TEST_F(cvVSliderPanel, OpeningShowsTheSelectedGroupThoughItsLinkIsAnnouncedLast)
 {
     LoggedPanel panel = MakePair();
     // Stored without telling anyone: the faders learn them only when the port arrives.
-    panel->mPlugin.GetParameterObject(179)->SetValue(2.0f);
-    panel->mPlugin.GetParameterObject(139)->SetNormalized(0.25f);
-    panel->mPlugin.GetParameterObject(155)->SetNormalized(1.0f); // ADAT 1 inputs 1+2 linked
+    panel->mPlugin.GetParameterObject(Param::kInputMixGroup)->SetValue(2.0f);
+    panel->mPlugin.GetParameterObject(Param::kADAT1Input1MixLevel)->SetNormalized(0.25f);
+    panel->mPlugin.GetParameterObject(Param::kLinkADAT1Inputs12)->SetNormalized(1.0f);   // ADAT 1 inputs 1+2 linked
     panel->Open();
     auto* fader = panel->As<cvVSlider2>(1);
     EXPECT_EQ(fader->GetGroup(), 2);
@@ -193,7 +204,7 @@ TEST_F(cvVSliderPanel, GroupValuesOutsideTheFourGroupsAreHeldToTheNearest)
         int group;
     } cases[] = {{0.75f, 3}, {2.0f, 3}, {-1.0f, 0}, {std::nanf(""), 0}, {1e30f, 3}, {0.5f, 2}};
     for (const auto& c : cases) {
-        panel->mPlugin.SetParameter(179, c.normalised);
+        panel->mPlugin.SetParameter(Param::kInputMixGroup, c.normalised);
         EXPECT_EQ(fader->GetGroup(), c.group) << c.normalised;
     }
 }
@@ -213,7 +224,7 @@ TEST_F(cvVSliderPanel, DragWritesTheLevelAndWhileLinkedThePartnersToo)
     EXPECT_FLOAT_EQ(Level(panel, 62), 0.0f);
     panel->Release(20, kTop + 105);
 
-    panel->mPlugin.SetParameter(130, 1.0f); // link inputs 1+2: 63 is pulled down to 0
+    panel->mPlugin.SetParameter(Param::kLinkInputs12, 1.0f);   // link inputs 1+2: 63 is pulled down to 0
     EXPECT_FLOAT_EQ(Level(panel, 63), 0.0f);
     panel.Clear();
     panel->Press(20, kTop + 57);
@@ -228,7 +239,7 @@ TEST_F(cvVSliderPanel, DraggingWritesTheSelectedGroupsLevel)
 {
     LoggedPanel panel = MakePair();
     panel->Open();
-    panel->mPlugin.SetParameterReal(179, 3.0f);
+    panel->mPlugin.SetParameterReal(Param::kInputMixGroup, 3.0f);
     panel.Clear();
     panel->Press(60, kTop + 105);
     panel->MoveTo(60, kTop + 105);
@@ -243,10 +254,10 @@ TEST_F(cvVSliderPanel, LinkingPullsTheHigherLevelDownToTheLower)
     for (const auto& levels : orders) {
         LoggedPanel panel = MakePair();
         panel->Open();
-        panel->mPlugin.SetParameter(62, levels[0]);
-        panel->mPlugin.SetParameter(63, levels[1]);
+        panel->mPlugin.SetParameter(Param::kInput1MixLevel, levels[0]);
+        panel->mPlugin.SetParameter(Param::kInput2MixLevel, levels[1]);
         panel.Clear();
-        panel->mPlugin.SetParameter(130, 1.0f);
+        panel->mPlugin.SetParameter(Param::kLinkInputs12, 1.0f);
         EXPECT_FLOAT_EQ(Level(panel, 62), 0.6f);
         EXPECT_FLOAT_EQ(Level(panel, 63), 0.6f);
         const int pulled = levels[0] > levels[1] ? 62 : 63;
@@ -264,9 +275,9 @@ TEST_F(cvVSliderPanel, SelectingALinkedGroupPullsItsHigherLevelDown)
     LoggedPanel panel = MakePair();
     panel->Open();
     // The S/PDIF pair is linked by default; its levels start equal.
-    panel->mPlugin.SetParameter(135, 0.3f);
-    panel->mPlugin.SetParameter(134, 0.7f);
-    panel->mPlugin.SetParameterReal(179, 1.0f);
+    panel->mPlugin.SetParameter(Param::kSPDIFInput2MixLevel, 0.3f);
+    panel->mPlugin.SetParameter(Param::kSPDIFInput1MixLevel, 0.7f);
+    panel->mPlugin.SetParameterReal(Param::kInputMixGroup, 1.0f);
     EXPECT_FLOAT_EQ(Level(panel, 134), 0.3f);
     EXPECT_FLOAT_EQ(Level(panel, 135), 0.3f);
     EXPECT_FLOAT_EQ(panel->As<cvVSlider2>(1)->GetShownValue(), 0.3f);
@@ -276,8 +287,8 @@ TEST_F(cvVSliderPanel, ANaNStereoLinkCountsAsOn)
 {
     LoggedPanel panel = MakePair();
     panel->Open();
-    panel->mPlugin.SetParameter(62, 0.9f);
-    panel->mPlugin.SetParameter(130, std::nanf(""));
+    panel->mPlugin.SetParameter(Param::kInput1MixLevel, 0.9f);
+    panel->mPlugin.SetParameter(Param::kLinkInputs12, std::nanf(""));
     EXPECT_TRUE(panel->As<cvVSlider2>(1)->IsLinked());
     EXPECT_FLOAT_EQ(Level(panel, 62), 0.5f);
 }
@@ -295,10 +306,10 @@ TEST_F(cvVSliderPanel, OptionClickResetsOnlyTheSelectedLevelAndItsLinkedPartner)
     for (const auto& c : cases) {
         LoggedPanel panel = MakePair();
         panel->Open();
-        panel->mPlugin.SetParameter(62, 0.2f);
-        panel->mPlugin.SetParameter(63, 0.2f);
-        panel->mPlugin.SetParameter(130, c.link);
-        panel->mPlugin.SetParameter(134, 0.1f);
+        panel->mPlugin.SetParameter(Param::kInput1MixLevel, 0.2f);
+        panel->mPlugin.SetParameter(Param::kInput2MixLevel, 0.2f);
+        panel->mPlugin.SetParameter(Param::kLinkInputs12, c.link);
+        panel->mPlugin.SetParameter(Param::kSPDIFInput1MixLevel, 0.1f);
         panel.Clear();
         panel->SetOption(true);
         panel->mGUI->MouseButton(20, kTop + 50, 0, true);

@@ -2,6 +2,7 @@
 #include "model/Plugin.h"
 
 #include "ModelTestSupport.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -238,11 +239,11 @@ TEST(PluginIndex, OutsideTheTableNothingIsStoredOrTold)
 TEST(PluginIndex, StoredNormalisedValueIsKeptButReadsClampedAsReal)
 {
     CorvanePlugin plugin;
-    plugin.SetParameter(62, 1.7f);
-    EXPECT_FLOAT_EQ(plugin.GetParameter(62), 1.7f);
-    EXPECT_FLOAT_EQ(plugin.GetParameterReal(62), 1.0f);
-    plugin.SetParameter(41, 1.0f);
-    EXPECT_FLOAT_EQ(plugin.GetParameterReal(41), 9.0f);   // stepped readings are not bounded by the range
+    plugin.SetParameter(Param::kInput1MixLevel, 1.7f);
+    EXPECT_FLOAT_EQ(plugin.GetParameter(Param::kInput1MixLevel), 1.7f);
+    EXPECT_FLOAT_EQ(plugin.GetParameterReal(Param::kInput1MixLevel), 1.0f);
+    plugin.SetParameter(Param::kSampleRate, 1.0f);
+    EXPECT_FLOAT_EQ(plugin.GetParameterReal(Param::kSampleRate), 9.0f);   // stepped readings are not bounded by the range
 }
 
 TEST(PluginNames, NameCopiesAreBoundedAndTerminated)

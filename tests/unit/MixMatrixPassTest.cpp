@@ -5,6 +5,7 @@
 #include "platform/FireWireAudio.h"
 #include "sim/SimBus.h"
 #include "unit/DebugLog.h"
+#include "model/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST_F(MixMatrixPass, AChangeThatLeavesTheGainAloneSendsNothing)
 {
     Pass();
     // A muted channel: moving its level changes no gain.
-    mPlugin.SetParameter(104, 1.0f);
+    mPlugin.SetParameter(Param::kInput1Mute, 1.0f);
     Pass();
     EXPECT_EQ(PassAfter(62, 0.9f), std::vector<CoeffList>{});
     // Below the centre the left law stays 1: a pan from 0.5 to 0.2 changes only the right gain.
@@ -241,13 +242,13 @@ TEST_F(MixMatrixPass, EachPairsBalanceAndSelectorReachItsRegisters)
 
 TEST_F(MixMatrixPass, SelectorChoosesWhichRunOfAPairCarriesPlayback)
 {
-    mPlugin.SetParameter(54, 1.0f);   // outputs 3+4: playback only
+    mPlugin.SetParameter(Param::kBalanceOutputs34, 1.0f);   // outputs 3+4: playback only
     std::vector<CoeffList> lists = Pass();
     ASSERT_GE(lists.size(), 5u);
     EXPECT_EQ(CoeffList(lists[4].begin(), lists[4].begin() + 6),
               (CoeffList{{56, 32767}, {59, 32767}, {57, 0}, {60, 0}, {58, 0}, {61, 0}}));
 
-    mPlugin.SetParameter(55, 1.0f);
+    mPlugin.SetParameter(Param::kPlaybackSourceOutputs34, 1.0f);
     mUnit.Mixer().Reset();
     lists = Pass();
     ASSERT_GE(lists.size(), 5u);
@@ -258,14 +259,14 @@ TEST_F(MixMatrixPass, SelectorChoosesWhichRunOfAPairCarriesPlayback)
 TEST_F(MixMatrixPass, OutputWordsCarryLevelAndFlagsOfEachStrip)
 {
     mUnit.SetFrontPanel(0, 1, 1);     // the buttons agree with 12 and 16
-    mPlugin.SetParameter(12, 1.0f);   // 1+2: mute and dim at level 1
-    mPlugin.SetParameter(16, 1.0f);
-    mPlugin.SetParameter(21, 0.0f);   // 3+4: level 0 with pad
-    mPlugin.SetParameter(5, 1.0f);
-    mPlugin.SetParameter(22, 0.25f);  // 5+6
-    mPlugin.SetParameter(19, 1.0f);   // 7+8: dim at level 0.5
-    mPlugin.SetParameter(23, 0.5f);
-    mPlugin.SetParameter(15, 1.0f);   // and mute
+    mPlugin.SetParameter(Param::kMuteOutputs12, 1.0f);   // 1+2: mute and dim at level 1
+    mPlugin.SetParameter(Param::kDimOutputs12, 1.0f);
+    mPlugin.SetParameter(Param::kOutputLevel34, 0.0f);   // 3+4: level 0 with pad
+    mPlugin.SetParameter(Param::kPadOutputs34, 1.0f);
+    mPlugin.SetParameter(Param::kOutputLevel56, 0.25f);   // 5+6
+    mPlugin.SetParameter(Param::kDimOutputs78, 1.0f);     // 7+8: dim at level 0.5
+    mPlugin.SetParameter(Param::kOutputLevel78, 0.5f);
+    mPlugin.SetParameter(Param::kMuteOutputs78, 1.0f);   // and mute
     Pass();
     EXPECT_EQ(mUnit.Register(80), 0x11000000u);
     EXPECT_EQ(mUnit.Register(81), 0x0800007Fu);
@@ -277,8 +278,8 @@ TEST_F(MixMatrixPass, HardwareControlFlagWithTheKnobAtZero)
 {
     mUnit.SetFrontPanel(0, 0, 0);
     Pass();
-    mPlugin.SetParameter(4, 1.0f);
-    mPlugin.SetParameter(0, 1.0f);
+    mPlugin.SetParameter(Param::kPadOutputs12, 1.0f);
+    mPlugin.SetParameter(Param::kHardwareControl12, 1.0f);
     // The knob at 0 pulls the level to 0 in the same pass.
     EXPECT_EQ(Pass(), (std::vector<CoeffList>{{{80, 0x0C00007F}}}));
 }
@@ -294,13 +295,13 @@ TEST_F(MixMatrixPass, LinkWordFollowsTheLinkParameter)
 TEST_F(MixMatrixPass, OutOfRangeAndNaNInputsAreClampedAndSentOnce)
 {
     Pass();
-    mPlugin.SetParameter(62, 1.7f);    // level above 1
-    mPlugin.SetParameter(70, kNaN);    // pan: NaN is hard left
-    mPlugin.SetParameter(113, -4.0f);  // S/PDIF 2 mute below 0: not muted
-    mPlugin.SetParameter(135, kNaN);   // S/PDIF 2 level: NaN is silence
-    mPlugin.SetParameter(60, 2.5f);    // S/PDIF output balance: playback only
-    mPlugin.SetParameter(20, -0.5f);   // output level below 0: fully attenuated
-    mPlugin.SetParameter(21, kNaN);
+    mPlugin.SetParameter(Param::kInput1MixLevel, 1.7f);        // level above 1
+    mPlugin.SetParameter(Param::kInput1MixPan, kNaN);          // pan: NaN is hard left
+    mPlugin.SetParameter(Param::kSPDIFInput2Mute, -4.0f);      // S/PDIF 2 mute below 0: not muted
+    mPlugin.SetParameter(Param::kSPDIFInput2MixLevel, kNaN);   // S/PDIF 2 level: NaN is silence
+    mPlugin.SetParameter(Param::kBalanceSPDIFOutputs, 2.5f);   // S/PDIF output balance: playback only
+    mPlugin.SetParameter(Param::kOutputLevel12, -0.5f);        // output level below 0: fully attenuated
+    mPlugin.SetParameter(Param::kOutputLevel34, kNaN);
     EXPECT_EQ(Pass(), (std::vector<CoeffList>{{{0, 32767}, {1, 0}, {18, 0}, {19, 0}, {76, 0}, {79, 0},
                                                {80, 0x7F}, {81, 0x7F}}}));
     EXPECT_EQ(Pass(), std::vector<CoeffList>{});   // NaN does not make a value differ every pass
@@ -309,17 +310,17 @@ TEST_F(MixMatrixPass, OutOfRangeAndNaNInputsAreClampedAndSentOnce)
 TEST_F(MixMatrixPass, KnobIsCopiedIntoLevelsUnderHardwareControlTellingObserversOnly)
 {
     mUnit.SetFrontPanel(0xABCD0099, 0, 0);   // only the low byte counts: 153 / 255 = 0.6
-    mPlugin.SetParameter(3, 1.0f);          // 7+8 follows the knob from the first pass on
-    mPlugin.SetParameter(21, 0.3f);         // 3+4 does not follow it
+    mPlugin.SetParameter(Param::kHardwareControl78, 1.0f);   // 7+8 follows the knob from the first pass on
+    mPlugin.SetParameter(Param::kOutputLevel34, 0.3f);       // 3+4 does not follow it
     Pass();
-    mPlugin.SetParameter(0, 1.0f);          // now 1+2 follows it too
-    mPlugin.SetParameter(20, 0.5f);
+    mPlugin.SetParameter(Param::kHardwareControl12, 1.0f);   // now 1+2 follows it too
+    mPlugin.SetParameter(Param::kOutputLevel12, 0.5f);
     mNotices.clear();
 
     const std::vector<CoeffList> lists = Pass();
-    EXPECT_EQ(mPlugin.GetParameter(20), 153.0f / 255.0f);
-    EXPECT_EQ(mPlugin.GetParameter(21), 0.3f);
-    EXPECT_EQ(mPlugin.GetParameter(23), 153.0f / 255.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel12), 153.0f / 255.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel34), 0.3f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel78), 153.0f / 255.0f);
     // 23 already matched the knob and is left alone.
     EXPECT_EQ(mNotices, (std::vector<Notice>{{'O', 20}}));
     // The word is computed from the knob's value in the same pass.
@@ -329,10 +330,10 @@ TEST_F(MixMatrixPass, KnobIsCopiedIntoLevelsUnderHardwareControlTellingObservers
 TEST_F(MixMatrixPass, NaNLevelUnderHardwareControlIsReplacedByTheKnob)
 {
     mUnit.SetFrontPanel(255, 0, 0);
-    mPlugin.SetParameter(1, 1.0f);
-    mPlugin.SetParameter(21, kNaN);
+    mPlugin.SetParameter(Param::kHardwareControl34, 1.0f);
+    mPlugin.SetParameter(Param::kOutputLevel34, kNaN);
     Pass();
-    EXPECT_EQ(mPlugin.GetParameter(21), 1.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel34), 1.0f);
 }
 
 TEST_F(MixMatrixPass, FailedFrontPanelReadBeforeAnyReadingCopiesNoKnob)
@@ -340,25 +341,25 @@ TEST_F(MixMatrixPass, FailedFrontPanelReadBeforeAnyReadingCopiesNoKnob)
     CapturedLog log;
     mUnit.SetFrontPanel(0, 1, 1);
     mUnit.FailFrontPanelReads(true);
-    mPlugin.SetParameter(0, 1.0f);
+    mPlugin.SetParameter(Param::kHardwareControl12, 1.0f);
     Pass();
-    EXPECT_EQ(mPlugin.GetParameter(20), 1.0f);
-    EXPECT_EQ(mPlugin.GetParameter(16), 0.0f);
-    EXPECT_EQ(mPlugin.GetParameter(12), 0.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel12), 1.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kDimOutputs12), 0.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kMuteOutputs12), 0.0f);
     EXPECT_EQ(log.Text(), "GetValues() failed in MixMatrix::ReadHWControls()\n");
 }
 
 TEST_F(MixMatrixPass, FailedFrontPanelReadKeepsThePreviousReading)
 {
     mUnit.SetFrontPanel(51, 0, 0);   // 0.2
-    mPlugin.SetParameter(0, 1.0f);
+    mPlugin.SetParameter(Param::kHardwareControl12, 1.0f);
     Pass();
     mUnit.SetFrontPanel(255, 1, 1);
     mUnit.FailFrontPanelReads(true);
-    mPlugin.SetParameter(20, 0.9f);
+    mPlugin.SetParameter(Param::kOutputLevel12, 0.9f);
     Pass();
-    EXPECT_EQ(mPlugin.GetParameter(20), 51.0f / 255.0f);
-    EXPECT_EQ(mPlugin.GetParameter(16), 0.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kOutputLevel12), 51.0f / 255.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kDimOutputs12), 0.0f);
 }
 
 struct ButtonRow {
@@ -385,7 +386,7 @@ TEST_F(MixMatrixPass, FrontPanelDimAndMuteGoThroughTheHostToTheLinkedPairs)
         plugin.SetHost(&mHost);
         plugin.AddObserver(&mObserver);
         mCurrent = &unit.Mixer();
-        plugin.SetParameter(24, row.link ? 1.0f : 0.0f);
+        plugin.SetParameter(Param::kLinkOutputLevels, row.link ? 1.0f : 0.0f);
         unit.SetFrontPanel(0, row.dim, row.mute);
         mNotices.clear();
 
@@ -403,13 +404,13 @@ TEST_F(MixMatrixPass, FrontPanelDimAndMuteGoThroughTheHostToTheLinkedPairs)
 
 TEST_F(MixMatrixPass, ReleasedButtonClearsAndOnlyTheFirstPairIsCompared)
 {
-    mPlugin.SetParameter(24, 1.0f);
-    mPlugin.SetParameter(16, 1.0f);   // dim 1+2 on, the others off: the button matches 16
+    mPlugin.SetParameter(Param::kLinkOutputLevels, 1.0f);
+    mPlugin.SetParameter(Param::kDimOutputs12, 1.0f);   // dim 1+2 on, the others off: the button matches 16
     mUnit.SetFrontPanel(0, 1, 0);
     mNotices.clear();
     Pass();
     EXPECT_EQ(mNotices, std::vector<Notice>{});
-    EXPECT_EQ(mPlugin.GetParameter(17), 0.0f);
+    EXPECT_EQ(mPlugin.GetParameter(Param::kDimOutputs34), 0.0f);
 
     mUnit.SetFrontPanel(0, 0, 0);
     const std::vector<CoeffList> lists = Pass();
@@ -428,7 +429,7 @@ TEST_F(MixMatrixPass, UnitNeverCurrentSendsZeroWordsAfterEachReset)
     EXPECT_EQ(Pass(other), std::vector<CoeffList>{});
     // A front-panel press on a unit that is not current changes nothing in the model.
     other.SetFrontPanel(0, 1, 1);
-    mPlugin.SetParameter(0, 1.0f);
+    mPlugin.SetParameter(Param::kHardwareControl12, 1.0f);
     mNotices.clear();
     EXPECT_EQ(Pass(other), std::vector<CoeffList>{});
     EXPECT_EQ(mNotices, std::vector<Notice>{});
@@ -439,13 +440,13 @@ TEST_F(MixMatrixPass, UnitNeverCurrentSendsZeroWordsAfterEachReset)
 
 TEST_F(MixMatrixPass, UnitNoLongerCurrentKeepsSendingItsLastOutputSettings)
 {
-    mPlugin.SetParameter(24, 1.0f);
-    mPlugin.SetParameter(20, 0.5f);
+    mPlugin.SetParameter(Param::kLinkOutputLevels, 1.0f);
+    mPlugin.SetParameter(Param::kOutputLevel12, 0.5f);
     Pass();
     MixTestUnit other{mBus, kOtherNode};
     mCurrent = &other.Mixer();
-    mPlugin.SetParameter(20, 0.25f);
-    mPlugin.SetParameter(62, 1.0f);
+    mPlugin.SetParameter(Param::kOutputLevel12, 0.25f);
+    mPlugin.SetParameter(Param::kInput1MixLevel, 1.0f);
     EXPECT_EQ(Pass(), std::vector<CoeffList>{});
 
     mUnit.Mixer().Reset();
