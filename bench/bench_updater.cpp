@@ -3,6 +3,7 @@
 #include "platform/DriverControl.h"
 #include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"
 
@@ -29,7 +30,7 @@ void BM_UpdateThroughSimulatedUnit(benchmark::State& state)
         platform::sim::SimFireWireDevices bus;
         auto unit = bus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 1), dir);
         platform::ScopedFireWireDevices useBus(bus);
-        platform::SimDriverControl drivers;
+        platform::sim::SimDriverControl drivers;
         platform::ScopedDriverControl useDrivers(drivers);
         CLog::log.Clear();
 

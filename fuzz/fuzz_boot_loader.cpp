@@ -10,6 +10,7 @@
 #include "protocol/BootLoaderMap.h"
 #include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
 #include "updater/MacDownloader.h"
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sl ? UnitIdentity::kModelIdSL : UnitIdentity::kModelIdXL, in.Word(),
         firmware::kHeaderSize + (in.Word() % (kMaxPayload + 1)));
 
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers(drivers);
     MeddledBus meddled(bus, in);
     platform::ScopedFireWireDevices useBus(meddled);

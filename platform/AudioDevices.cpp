@@ -1,25 +1,21 @@
 #include "platform/AudioDevices.h"
 
-#include "sim/SimWorld.h"
-
-#include <atomic>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
 namespace {
-std::atomic<AudioDevices*> g_AudioDevices{nullptr};
+ServiceSlot<AudioDevices> g_AudioDevices("AudioDevices");
 }
 
 AudioDevices& GetAudioDevices()
 {
-    if (AudioDevices* installed = g_AudioDevices.load())
-        return *installed;
-    return sim::SimWorld::Default().Audio();
+    return g_AudioDevices.Get();
 }
 
 AudioDevices* SetAudioDevices(AudioDevices* devices)
 {
-    return g_AudioDevices.exchange(devices);
+    return g_AudioDevices.Set(devices);
 }
 
 } // namespace platform

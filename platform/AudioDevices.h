@@ -1,5 +1,5 @@
 // The system's audio devices as the audio driver link sees them: list, name, UID, nominal rate,
-// running state and change listeners. Installed process-wide; the simulated world is the default backend.
+// running state and change listeners. Installed process-wide by the program's start-up.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -71,9 +71,10 @@ public:
                                              AudioDeviceListenerProc proc, void* clientData) = 0;
 };
 
-// The process's audio devices: the default simulated world unless one was installed. Not owned.
+// The process's audio devices; asking before they are installed stops the program (platform/ServiceSlot.h).
+// Not owned.
 AudioDevices& GetAudioDevices();
-// Installs `devices` (nullptr restores the default); returns the previously installed one or nullptr.
+// Installs `devices` (nullptr: none); returns the previously installed one or nullptr.
 AudioDevices* SetAudioDevices(AudioDevices* devices);
 
 } // namespace platform

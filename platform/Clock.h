@@ -1,5 +1,7 @@
 // Monotonic time and sleeping, installed process-wide so tests can run in virtual time.
 #pragma once
+#include "platform/ServiceSlot.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -48,15 +50,6 @@ Clock& GetClock();
 Clock* SetClock(Clock* clock);
 
 // Installs a clock for the lifetime of a scope (tests).
-class ScopedClock {
-public:
-    explicit ScopedClock(Clock& clock) : mPrevious(SetClock(&clock)) {}
-    ~ScopedClock() { SetClock(mPrevious); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-private:
-    Clock* mPrevious;
-};
+using ScopedClock = ScopedService<Clock, SetClock>;
 
 } // namespace platform

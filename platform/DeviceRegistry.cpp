@@ -1,9 +1,8 @@
 #include "platform/DeviceRegistry.h"
 
-#include "sim/SimWorld.h"
+#include "platform/ServiceSlot.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace platform {
 
@@ -21,19 +20,17 @@ bool RegistryMatch::Matches(std::string_view entryClass,
 }
 
 namespace {
-std::atomic<DeviceRegistry*> g_Registry{nullptr};
+ServiceSlot<DeviceRegistry> g_Registry("DeviceRegistry");
 }
 
 DeviceRegistry& GetDeviceRegistry()
 {
-    if (DeviceRegistry* installed = g_Registry.load())
-        return *installed;
-    return sim::SimWorld::Default().Registry();
+    return g_Registry.Get();
 }
 
 DeviceRegistry* SetDeviceRegistry(DeviceRegistry* registry)
 {
-    return g_Registry.exchange(registry);
+    return g_Registry.Set(registry);
 }
 
 } // namespace platform

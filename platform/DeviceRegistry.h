@@ -1,5 +1,5 @@
 // The device registry as unit discovery sees it: matched audio engines, their ancestors and properties,
-// and messages about a device. Installed process-wide; the simulated world is the default backend.
+// and messages about a device. Installed process-wide by the program's start-up.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -82,9 +82,9 @@ public:
     virtual std::string AccessProblem() const { return {}; }
 };
 
-// The process's registry: the default simulated world unless one was installed. Not owned.
+// The process's registry; asking before one is installed stops the program (platform/ServiceSlot.h). Not owned.
 DeviceRegistry& GetDeviceRegistry();
-// Installs `registry` (nullptr restores the default); returns the previously installed one or nullptr.
+// Installs `registry` (nullptr: none); returns the previously installed one or nullptr.
 DeviceRegistry* SetDeviceRegistry(DeviceRegistry* registry);
 
 } // namespace platform

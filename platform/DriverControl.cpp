@@ -1,7 +1,6 @@
 #include "platform/DriverControl.h"
 
-#include <atomic>
-#include <utility>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
@@ -33,128 +32,20 @@ const char* DriverResultName(DriverResult result)
     return "unknown";
 }
 
-AdminRights SimDriverControl::RequestAdminRights()
-{
-    std::lock_guard lock(mMutex);
-    mCalls.push_back({Call::RequestRights});
-    mRightsHeld = mRightsAnswer == AdminRights::Granted;
-    return mRightsAnswer;
-}
-
-bool SimDriverControl::DriverInstalled(FireWireAudioDriver driver)
-{
-    std::lock_guard lock(mMutex);
-    mCalls.push_back({Call::Installed, driver});
-    return State(driver).installed;
-}
-
-DriverResult SimDriverControl::UnloadDriver(FireWireAudioDriver driver)
-{
-    std::lock_guard lock(mMutex);
-    mCalls.push_back({Call::Unload, driver});
-    DriverState& state = State(driver);
-    if (!mRightsHeld)
-        return DriverResult::NoRights;
-    if (!state.installed)
-        return DriverResult::NotStarted;
-    if (state.unloadFault != DriverResult::Done)
-        return std::exchange(state.unloadFault, DriverResult::Done);
-    if (!state.loaded)
-        return DriverResult::NotLoaded;
-    state.loaded = false;
-    return DriverResult::Done;
-}
-
-DriverResult SimDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode)
-{
-    std::lock_guard lock(mMutex);
-    mCalls.push_back({Call::Load, driver, mode});
-    DriverState& state = State(driver);
-    if (!mRightsHeld)
-        return DriverResult::NoRights;
-    if (!state.installed)
-        return DriverResult::NotStarted;
-    if (state.loadFault != DriverResult::Done)
-        return std::exchange(state.loadFault, DriverResult::Done);
-    state.loaded = true;
-    return DriverResult::Done;
-}
-
-void SimDriverControl::SetRightsAnswer(AdminRights answer)
-{
-    std::lock_guard lock(mMutex);
-    mRightsAnswer = answer;
-}
-
-void SimDriverControl::SetInstalled(FireWireAudioDriver driver, bool installed)
-{
-    std::lock_guard lock(mMutex);
-    State(driver).installed = installed;
-    State(driver).loaded = installed;
-}
-
-void SimDriverControl::FailUnload(FireWireAudioDriver driver, DriverResult result)
-{
-    std::lock_guard lock(mMutex);
-    State(driver).unloadFault = result;
-}
-
-void SimDriverControl::FailLoad(FireWireAudioDriver driver, DriverResult result)
-{
-    std::lock_guard lock(mMutex);
-    State(driver).loadFault = result;
-}
-
-bool SimDriverControl::IsLoaded(FireWireAudioDriver driver) const
-{
-    std::lock_guard lock(mMutex);
-    return State(driver).loaded;
-}
-
-std::vector<SimDriverControl::Call> SimDriverControl::Calls() const
-{
-    std::lock_guard lock(mMutex);
-    return mCalls;
-}
-
-void SimDriverControl::ClearCalls()
-{
-    std::lock_guard lock(mMutex);
-    mCalls.clear();
-}
-
-SimDriverControl::DriverState& SimDriverControl::State(FireWireAudioDriver driver)
-{
-    return mDrivers[static_cast<size_t>(driver)];
-}
-
-const SimDriverControl::DriverState& SimDriverControl::State(FireWireAudioDriver driver) const
-{
-    return mDrivers[static_cast<size_t>(driver)];
-}
-
 namespace {
 
-// Never destroyed: the downloader's own destructor may still reload drivers at process exit.
-DriverControl& SimulatedDrivers()
-{
-    static DriverControl& drivers = *new SimDriverControl;
-    return drivers;
-}
-
-std::atomic<DriverControl*> g_DriverControl{nullptr};
+ServiceSlot<DriverControl> g_DriverControl("DriverControl");
 
 } // namespace
 
 DriverControl& GetDriverControl()
 {
-    DriverControl* installed = g_DriverControl.load();
-    return installed ? *installed : SimulatedDrivers();
+    return g_DriverControl.Get();
 }
 
 DriverControl* SetDriverControl(DriverControl* control)
 {
-    return g_DriverControl.exchange(control);
+    return g_DriverControl.Set(control);
 }
 
 } // namespace platform

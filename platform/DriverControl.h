@@ -1,9 +1,8 @@
 // Administrator rights and unloading or reloading the system's FireWire audio drivers.
 #pragma once
+#include "platform/ServiceSlot.h"
+
 #include <cstddef>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace platform {
 
@@ -42,62 +41,12 @@ public:
     virtual DriverResult LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode) = 0;
 };
 
-// The simulated drivers: every call is recorded; rights, installed drivers and failures are scripted.
-class SimDriverControl final : public DriverControl {
-public:
-    struct Call {
-        enum Kind { RequestRights, Installed, Unload, Load } kind;
-        FireWireAudioDriver driver = FireWireAudioDriver::FireWireAudio;
-        DriverLoadMode mode = DriverLoadMode::Plain;
-        bool operator==(const Call&) const = default;
-    };
-
-    AdminRights RequestAdminRights() override;
-    bool DriverInstalled(FireWireAudioDriver driver) override;
-    DriverResult UnloadDriver(FireWireAudioDriver driver) override;
-    DriverResult LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode) override;
-
-    void SetRightsAnswer(AdminRights answer);
-    void SetInstalled(FireWireAudioDriver driver, bool installed);
-    // The next unload or load of `driver` fails with `result` (Done clears the fault).
-    void FailUnload(FireWireAudioDriver driver, DriverResult result);
-    void FailLoad(FireWireAudioDriver driver, DriverResult result);
-
-    bool IsLoaded(FireWireAudioDriver driver) const;
-    std::vector<Call> Calls() const;
-    void ClearCalls();
-
-private:
-    struct DriverState {
-        bool installed = true;
-        bool loaded = true;
-        DriverResult unloadFault = DriverResult::Done;
-        DriverResult loadFault = DriverResult::Done;
-    };
-    DriverState& State(FireWireAudioDriver driver);
-    const DriverState& State(FireWireAudioDriver driver) const;
-
-    mutable std::mutex mMutex;
-    AdminRights mRightsAnswer = AdminRights::Granted;
-    bool mRightsHeld = false;
-    DriverState mDrivers[kFireWireAudioDriverCount];
-    std::vector<Call> mCalls;
-};
-
-// The process's driver control: a SimDriverControl unless a backend was installed. Not owned.
+// The process's driver control; asking before one is installed stops the program (platform/ServiceSlot.h).
+// Not owned.
 DriverControl& GetDriverControl();
-// Installs `control` (nullptr restores the simulation); returns the previous one (nullptr for it).
+// Installs `control` (nullptr: none); returns the previous one or nullptr.
 DriverControl* SetDriverControl(DriverControl* control);
 
-class ScopedDriverControl {
-public:
-    explicit ScopedDriverControl(DriverControl& control) : mPrevious(SetDriverControl(&control)) {}
-    ~ScopedDriverControl() { SetDriverControl(mPrevious); }
-    ScopedDriverControl(const ScopedDriverControl&) = delete;
-    ScopedDriverControl& operator=(const ScopedDriverControl&) = delete;
-
-private:
-    DriverControl* mPrevious;
-};
+using ScopedDriverControl = ScopedService<DriverControl, SetDriverControl>;
 
 } // namespace platform

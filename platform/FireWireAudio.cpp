@@ -1,24 +1,21 @@
 #include "platform/FireWireAudio.h"
 
-#include "sim/SimBus.h"
-
-#include <atomic>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
 namespace {
-std::atomic<FireWireAudio*> g_Backend{nullptr};
+ServiceSlot<FireWireAudio> g_Backend("FireWireAudio");
 }
 
 FireWireAudio& GetFireWireAudio()
 {
-    FireWireAudio* backend = g_Backend.load();
-    return backend ? *backend : sim::DefaultBus();
+    return g_Backend.Get();
 }
 
 FireWireAudio* SetFireWireAudio(FireWireAudio* backend)
 {
-    return g_Backend.exchange(backend);
+    return g_Backend.Set(backend);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // Access to a FireWire audio unit's address space and AV/C commands, by node id; a process-wide backend.
 #pragma once
 #include "platform/IOReturn.h"
+#include "platform/ServiceSlot.h"
 
 #include <cstdint>
 
@@ -41,22 +42,12 @@ public:
                                 uint8_t* response, uint32_t* responseLength) = 0;
 };
 
-// The process's backend: the simulated bus (sim::DefaultBus) unless another was installed. Not owned.
+// The process's backend; asking before one is installed stops the program (platform/ServiceSlot.h). Not owned.
 FireWireAudio& GetFireWireAudio();
-// Installs `backend` (nullptr restores the simulated bus); returns the previously installed one,
-// nullptr when that was the default.
+// Installs `backend` (nullptr: none); returns the previously installed one or nullptr.
 FireWireAudio* SetFireWireAudio(FireWireAudio* backend);
 
 // Installs a backend for the lifetime of a scope (tests).
-class ScopedFireWireAudio {
-public:
-    explicit ScopedFireWireAudio(FireWireAudio& backend) : mPrevious(SetFireWireAudio(&backend)) {}
-    ~ScopedFireWireAudio() { SetFireWireAudio(mPrevious); }
-    ScopedFireWireAudio(const ScopedFireWireAudio&) = delete;
-    ScopedFireWireAudio& operator=(const ScopedFireWireAudio&) = delete;
-
-private:
-    FireWireAudio* mPrevious;
-};
+using ScopedFireWireAudio = ScopedService<FireWireAudio, SetFireWireAudio>;
 
 } // namespace platform

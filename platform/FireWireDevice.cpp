@@ -1,26 +1,23 @@
 #include "platform/FireWireDevice.h"
 
-#include "sim/SimWorld.h"
-
-#include <atomic>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
 namespace {
 
-std::atomic<FireWireDevices*> g_FireWireDevices{nullptr};
+ServiceSlot<FireWireDevices> g_FireWireDevices("FireWireDevices");
 
 } // namespace
 
 FireWireDevices& GetFireWireDevices()
 {
-    FireWireDevices* installed = g_FireWireDevices.load();
-    return installed ? *installed : sim::SimWorld::Default().Devices();
+    return g_FireWireDevices.Get();
 }
 
 FireWireDevices* SetFireWireDevices(FireWireDevices* devices)
 {
-    return g_FireWireDevices.exchange(devices);
+    return g_FireWireDevices.Set(devices);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // FireWire device matching and the device interface the updater uses for block transfers.
 #pragma once
 #include "platform/IOReturn.h"
+#include "platform/ServiceSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,21 +53,13 @@ public:
                                            std::unique_ptr<FireWireDevice>& device) = 0;
 };
 
-// The process's FireWire devices: the simulated world's unless a backend was installed. Not owned.
+// The process's FireWire devices; asking before they are installed stops the program
+// (platform/ServiceSlot.h). Not owned.
 FireWireDevices& GetFireWireDevices();
-// Installs `devices` (nullptr restores the simulation); returns the previous one (nullptr for it).
+// Installs `devices` (nullptr: none); returns the previous one or nullptr.
 FireWireDevices* SetFireWireDevices(FireWireDevices* devices);
 
 // Installs a FireWire backend for the lifetime of a scope (tests).
-class ScopedFireWireDevices {
-public:
-    explicit ScopedFireWireDevices(FireWireDevices& devices) : mPrevious(SetFireWireDevices(&devices)) {}
-    ~ScopedFireWireDevices() { SetFireWireDevices(mPrevious); }
-    ScopedFireWireDevices(const ScopedFireWireDevices&) = delete;
-    ScopedFireWireDevices& operator=(const ScopedFireWireDevices&) = delete;
-
-private:
-    FireWireDevices* mPrevious;
-};
+using ScopedFireWireDevices = ScopedService<FireWireDevices, SetFireWireDevices>;
 
 } // namespace platform

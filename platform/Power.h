@@ -1,10 +1,10 @@
 // System sleep and wake notifications for the control panel, and the answer that lets a sleep go ahead.
 #pragma once
-#include <atomic>
+#include "platform/ServiceSlot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 namespace platform {
 
@@ -41,25 +41,12 @@ public:
     virtual void AllowPowerChange(intptr_t argument) = 0;
 };
 
-// The simulated system: messages are sent by hand, and every allowed sleep is recorded.
-class SimPowerNotifications final : public PowerNotifications {
-public:
-    int Register(PowerCallbackProc proc, void* refCon) override;
-    void AllowPowerChange(intptr_t argument) override;
-
-    // Calls the registered callback at once (tests call it on their main thread).
-    void Send(PowerMessage message, intptr_t argument);
-    std::vector<intptr_t> Allowed() const;
-
-private:
-    PowerCallbackSlot mCallback;
-    mutable std::mutex mMutex;
-    std::vector<intptr_t> mAllowed;
-};
-
-// The process's power notifications: a SimPowerNotifications unless a backend was installed. Not owned.
+// The process's power notifications; asking before they are installed stops the program
+// (platform/ServiceSlot.h). Not owned.
 PowerNotifications& GetPowerNotifications();
-// Installs `power` (nullptr restores the simulation); returns the previous one (nullptr for it).
+// Installs `power` (nullptr: none); returns the previous one or nullptr.
 PowerNotifications* SetPowerNotifications(PowerNotifications* power);
+
+using ScopedPowerNotifications = ScopedService<PowerNotifications, SetPowerNotifications>;
 
 } // namespace platform

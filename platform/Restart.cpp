@@ -1,32 +1,23 @@
 #include "platform/Restart.h"
 
-#include <cstdio>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
-int SimRestart::Request()
-{
-    ++mRequests;
-    std::fputs("Restart requested: the unit is simulated, so the computer is not restarted.\n", stderr);
-    return 0;
-}
-
 namespace {
 
-SimRestart g_SimRestart;
-std::atomic<Restart*> g_Restart{nullptr};
+ServiceSlot<Restart> g_Restart("Restart");
 
 } // namespace
 
 Restart& GetRestart()
 {
-    Restart* installed = g_Restart.load();
-    return installed ? *installed : g_SimRestart;
+    return g_Restart.Get();
 }
 
 Restart* SetRestart(Restart* restart)
 {
-    return g_Restart.exchange(restart);
+    return g_Restart.Set(restart);
 }
 
 } // namespace platform

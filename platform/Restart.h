@@ -1,7 +1,6 @@
 // The request to restart the computer after a firmware update.
 #pragma once
-#include <atomic>
-#include <cstddef>
+#include "platform/ServiceSlot.h"
 
 namespace platform {
 
@@ -13,31 +12,11 @@ public:
     virtual int Request() = 0;
 };
 
-// The restart of the simulated world: a simulated unit needs no restart of the machine, so the
-// request is only counted and reported on standard error. Thread-safe.
-class SimRestart final : public Restart {
-public:
-    int Request() override;
-    size_t Requests() const { return mRequests.load(); }
-
-private:
-    std::atomic<size_t> mRequests{0};
-};
-
-// The process's restart: a SimRestart unless a backend was installed. Not owned.
+// The process's restart; asking before one is installed stops the program (platform/ServiceSlot.h). Not owned.
 Restart& GetRestart();
-// Installs `restart` (nullptr restores the simulation); returns the previous one (nullptr for it).
+// Installs `restart` (nullptr: none); returns the previous one or nullptr.
 Restart* SetRestart(Restart* restart);
 
-class ScopedRestart {
-public:
-    explicit ScopedRestart(Restart& restart) : mPrevious(SetRestart(&restart)) {}
-    ~ScopedRestart() { SetRestart(mPrevious); }
-    ScopedRestart(const ScopedRestart&) = delete;
-    ScopedRestart& operator=(const ScopedRestart&) = delete;
-
-private:
-    Restart* mPrevious;
-};
+using ScopedRestart = ScopedService<Restart, SetRestart>;
 
 } // namespace platform

@@ -9,4 +9,7 @@ constexpr const char* kSimulateArgument = "--simulate";
 // Set, even empty, it chooses the simulated world too (and may name its scenario file).
 constexpr const char* kSimulationVariable = "CORVANE_SIM";
 
+// Whether the program runs on the simulated world: the switch was given or CORVANE_SIM is set.
+bool ChoosesSimulation(bool simulateSwitch);
+
 } // namespace platform

@@ -18,9 +18,9 @@
 #include "model/CorvanePlugin.h"
 #include "platform/CommandLine.h"
 #include "platform/Paths.h"
-#include "platform/linux/LinuxBackend.h"
-#include "platform/linux/LinuxServices.h"
+#include "platform/SimulatedWorld.h"
 #include "unit/DebugLog.h"
+#include "world/World.h"
 
 #include <wx/cmdline.h>
 #include <wx/filedlg.h>
@@ -71,7 +71,7 @@ CorvaneControlApp::~CorvaneControlApp()
 void CorvaneControlApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     parser.AddParam("filename", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
-    parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
+    parser.AddSwitch("", platform::kSimulateSwitch, "run on the simulated unit");
 }
 
 bool CorvaneControlApp::OnCmdLineError(wxCmdLineParser& /*parser*/)
@@ -84,14 +84,14 @@ bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     if (parser.GetParamCount() > 0)
         mCommandLineFile = std::string(parser.GetParam(0).fn_str());
-    mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
+    mSimulate = parser.Found(platform::kSimulateSwitch);
     return true;
 }
 
 bool CorvaneControlApp::RunsSimulated()
 {
     const auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
-    return platform::linux_backend::ChoosesSimulation(app && app->mSimulate);
+    return platform::ChoosesSimulation(app && app->mSimulate);
 }
 
 wxString CorvaneControlApp::InstanceName()
@@ -171,10 +171,11 @@ bool CorvaneControlApp::OnInit()
     mPoster = std::make_unique<WxMainThreadPoster>();
     mPreviousPoster = platform::SetMainThread(mPoster.get());
     mPosterInstalled = true;
-    // Before the unit manager starts discovery; its arrivals are posted to the main thread.
-    mBackend = platform::linux_backend::InstallBackend(mSimulate, [](const std::string& line) { DebugLog::Print(line.c_str()); });
-    if (mBackend)
-        mServices = platform::linux_backend::InstallLinuxServices(platform::linux_backend::LinuxProgram::ControlPanel);
+    // Before the unit manager starts discovery; its arrivals are posted to the main thread. The old world
+    // goes first: it puts back what was installed before it.
+    mWorld.reset();
+    mWorld = world::InstallWorld(world::Program::ControlPanel, mSimulate,
+                                 [](const std::string& line) { DebugLog::Print(line.c_str()); });
     // Never removed: the notifications last as long as the program.
     platform::GetPowerNotifications().Register(PowerCallback, nullptr);
 
@@ -309,8 +310,7 @@ void CorvaneControlApp::TearDown()
         mController->DestroyModel();
         mController.reset();
     }
-    mServices.reset();
-    mBackend.reset();
+    mWorld.reset();
     if (mPosterInstalled) {
         platform::SetMainThread(mPreviousPoster);
         mPosterInstalled = false;

@@ -26,11 +26,11 @@ class wxSingleInstanceChecker;
 
 namespace platform {
 class MainThreadPoster;
-namespace linux_backend {
-class LinuxBackend;
-class LinuxServices;
 }
-} // namespace platform
+
+namespace world {
+class InstalledWorld;
+}
 
 namespace MixFileHandOver {
 class Server;
@@ -123,8 +123,7 @@ private:
     wxWeakRef<wxPluginGUIFrame> mConnectionLostFrame;
     std::string mCommandLineFile;
     bool mSimulate = false;
-    std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
-    std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
+    std::unique_ptr<world::InstalledWorld> mWorld;
     std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
     std::unique_ptr<MixFileHandOver::Server> mHandOverServer;
     std::shared_ptr<HandOverQueue> mHandOvers;

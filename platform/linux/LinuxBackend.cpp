@@ -1,10 +1,6 @@
 #include "platform/linux/LinuxBackend.h"
 
-#include "sim/SimWorld.h"
-
 #include <sys/stat.h>
-
-#include <cstdlib>
 
 namespace platform::linux_backend {
 
@@ -17,11 +13,6 @@ bool IsFolder(const std::string& path)
 }
 
 } // namespace
-
-bool ChoosesSimulation(bool simulateSwitch)
-{
-    return simulateSwitch || std::getenv(kSimulationVariable) != nullptr;
-}
 
 LinuxBackend::LinuxBackend(Log log, const std::string& fireWireBusFolder)
     : mHasFireWire(IsFolder(fireWireBusFolder)),
@@ -46,16 +37,6 @@ LinuxBackend::~LinuxBackend()
     SetFireWireDevices(mPreviousDevices);
     SetFireWireAudio(mPreviousTransport);
     SetDeviceRegistry(mPreviousRegistry);
-}
-
-std::unique_ptr<LinuxBackend> InstallBackend(bool simulateSwitch, LinuxBackend::Log log)
-{
-    if (ChoosesSimulation(simulateSwitch)) {
-        // Made here, not at first use, so both programs build it the same way before anything looks.
-        sim::SimWorld::Default();
-        return nullptr;
-    }
-    return std::make_unique<LinuxBackend>(std::move(log));
 }
 
 } // namespace platform::linux_backend

@@ -46,7 +46,7 @@ std::string Hex(IOReturn result)
 UdevDeviceRegistry::UdevDeviceRegistry(SysCalls& calls, std::function<void(const std::string&)> log)
     : mCalls(calls), mLog(std::move(log))
 {
-    sim::SimRegistry::EntrySpec controller;
+    RegistryStore::EntrySpec controller;
     controller.className = "FireWireController";
     mController = mStore.Publish(controller);
 }

@@ -12,7 +12,7 @@
 #include "platform/DeviceRegistry.h"
 #include "platform/linux/CdevNode.h"
 #include "platform/linux/SysCalls.h"
-#include "sim/SimRegistry.h"
+#include "platform/RegistryStore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +80,7 @@ private:
 
     SysCalls& mCalls;
     std::function<void(const std::string&)> mLog;
-    sim::SimRegistry mStore;   // the entries as discovery reads them
+    RegistryStore mStore;   // the entries as discovery reads them
     RegistryEntry mController = kNoRegistryEntry;
     udev* mUdev = nullptr;
     udev_monitor* mMonitor = nullptr;

@@ -1,5 +1,6 @@
 // The control panel never holds a sleep back and does nothing of its own at sleep or wake.
 #include "app/PowerCallback.h"
+#include "sim/SimPowerNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(PowerCallback, AllowsEverySleepAtOnceAndIgnoresTheWake)
         {platform::PowerMessage::SystemHasPoweredOn, 9, {}},
     };
     for (const PowerCase& c : cases) {
-        platform::SimPowerNotifications power;
+        platform::sim::SimPowerNotifications power;
         platform::PowerNotifications* previous = platform::SetPowerNotifications(&power);
         ASSERT_EQ(power.Register(PowerCallback, nullptr), 0);
         power.Send(c.message, c.argument);

@@ -119,15 +119,4 @@ TEST_F(SimBusTest, AVCCommandsReachTheUnit)
     EXPECT_EQ(response[15], 1);
 }
 
-TEST(FireWireAudio, DefaultBackendIsTheSimulatedBusUntilAnotherIsInstalled)
-{
-    EXPECT_EQ(&platform::GetFireWireAudio(), &platform::sim::DefaultBus());
-    SimBus bus;
-    {
-        platform::ScopedFireWireAudio scoped(bus);
-        EXPECT_EQ(&platform::GetFireWireAudio(), &bus);
-    }
-    EXPECT_EQ(&platform::GetFireWireAudio(), &platform::sim::DefaultBus());
-}
-
 } // namespace

@@ -158,16 +158,4 @@ TEST(SimWorldDevices, TheWorldFromTheEnvironmentIsTheScenarioNamedWithItsStateIn
     }
 }
 
-TEST(SimWorldDevices, WithNothingInstalledEveryServiceIsTheProcessWorlds)
-{
-    // What a simulated program uses: the panel's transport and discovery, and the updater's devices,
-    // all from the one world its start made.
-    SimWorld& world = SimWorld::Default();
-    EXPECT_EQ(&GetFireWireAudio(), &world.Bus());
-    EXPECT_EQ(&world.Bus(), &DefaultBus());
-    EXPECT_EQ(&GetDeviceRegistry(), &world.Registry());
-    EXPECT_EQ(&GetAudioDevices(), &world.Audio());
-    EXPECT_EQ(&GetFireWireDevices(), &world.Devices());
-}
-
 } // namespace

@@ -293,6 +293,9 @@ TEST_F(SimWorldTest, TheWorldTakesItsUnitsOffTheBusWhenItGoes)
 
 TEST_F(SimWorldTest, ScopedWorldInstallsItsBusRegistryAudioDevicesAndTheUpdatersDevices)
 {
+    SimBus earlierBus;
+    SimWorld earlier(TwoUnits(), earlierBus, false);
+    ScopedSimWorld installedEarlier(earlier);
     SimWorld world(TwoUnits(), mBus, false);
     {
         ScopedSimWorld installed(world);

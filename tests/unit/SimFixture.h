@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "sim/SimBus.h"
 #include "sim/SimWorld.h"
+#include "tests/support/SimServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,7 +64,7 @@ private:
     platform::sim::SimBus mBus;
     platform::ScopedFireWireAudio mScopedBus{mBus};
     platform::sim::SimWorld mWorld;
-    platform::sim::ScopedSimWorld mScopedWorld{mWorld};
+    SimServices mServices{mWorld};
     int mPreviousLogMode = 0;
     std::string mPreviousLogPath;
     std::string mLogPath;

@@ -1,3 +1,4 @@
+#include "sim/SimDriverControl.h"
 #include "updater/MacDownloader.h"
 
 #include "UpdaterFixture.h"
@@ -145,7 +146,7 @@ TEST_F(Download, AGoodUpdateMakesExactlyThisTraffic)
     const std::vector<uint64_t> expectedSleeps = {2000, 4000, 500, 2000, 1000, 1000, 1000, 2000, 2000};
     EXPECT_EQ(clock.SleepsMs(), expectedSleeps);
 
-    using Call = platform::SimDriverControl::Call;
+    using Call = platform::sim::SimDriverControl::Call;
     const std::vector<Call> expectedCalls = {
         {Call::Load, platform::FireWireAudioDriver::FireWireAudio, platform::DriverLoadMode::Plain},
         {Call::Load, platform::FireWireAudioDriver::FireWireAudio, platform::DriverLoadMode::StartMatching},

@@ -1,3 +1,4 @@
+#include "sim/SimDriverControl.h"
 #include "updater/MacDownloader.h"
 
 #include "UpdaterFixture.h"
@@ -9,7 +10,7 @@
 
 using platform::DriverLoadMode;
 using platform::FireWireAudioDriver;
-using Call = platform::SimDriverControl::Call;
+using Call = platform::sim::SimDriverControl::Call;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // handler and pipe, on the simulated bus and drivers in virtual time. Whatever the stage, the drivers
 // end up loaded, having been reloaded at most once, the unit is closed as often as it was opened, and
 // a second run finds the unit and updates it.
+#include "sim/SimDriverControl.h"
+#include "sim/SimRestart.h"
 #include "updater/UnitFlasherController.h"
 
 #include "UnitFlasherFakes.h"
@@ -18,7 +20,7 @@
 #include <csignal>
 
 using platform::FireWireAudioDriver;
-using Call = platform::SimDriverControl::Call;
+using Call = platform::sim::SimDriverControl::Call;
 using Buttons = FakeUpdaterView::Buttons;
 using namespace window_text;
 
@@ -204,9 +206,9 @@ struct QuitOnSignal : ::testing::Test {
     platform::sim::SimFireWireDevices simBus;
     CountingBus bus{simBus};
     platform::ScopedFireWireDevices useBus{bus};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
-    platform::SimRestart restart;
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart{restart};
     platform::SignalPipe signals{SIGINT, SIGTERM, SIGHUP};
     std::shared_ptr<platform::sim::SimBootLoader> unit;

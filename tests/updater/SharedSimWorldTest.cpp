@@ -11,6 +11,8 @@
 #include "platform/SimulatedWorld.h"
 #include "protocol/BootLoaderMap.h"
 #include "protocol/Identity.h"
+#include "sim/SimDriverControl.h"
+#include "sim/SimRestart.h"
 #include "sim/SimWorld.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
@@ -148,9 +150,9 @@ protected:
     ScopedEnv scenario{platform::kSimulationVariable, scenarioPath.c_str()};
     RecordingClock clock;
     platform::ScopedClock useClock{clock};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
-    platform::SimRestart restart;
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart{restart};
     const int previousLogMode = DebugLog::GetMode();
 };

@@ -1,3 +1,5 @@
+#include "sim/SimDriverControl.h"
+#include "sim/SimRestart.h"
 #include "updater/UnitFlasherController.h"
 
 #include "UnitFlasherFakes.h"
@@ -18,7 +20,7 @@
 using platform::DriverLoadMode;
 using platform::FireWireAudioDriver;
 using Alert = FakeUpdaterPrompter::Alert;
-using Call = platform::SimDriverControl::Call;
+using Call = platform::sim::SimDriverControl::Call;
 using namespace window_text;
 
 namespace {
@@ -100,9 +102,9 @@ struct UnitFlasher : ::testing::Test {
     platform::ScopedClock useClock{clock};
     platform::sim::SimFireWireDevices bus;
     platform::ScopedFireWireDevices useBus{bus};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
-    platform::SimRestart restart;
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart{restart};
     MacDownloader downloader;
     FakeUpdaterView view;

@@ -5,9 +5,10 @@
 #include "protocol/BootLoaderMap.h"
 #include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
-#include "tests/TestEnvironment.h"
+#include "sim/SimDriverControl.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/CLog.h"
+#include "tests/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -101,15 +102,15 @@ private:
     bool mHeld = false;
 };
 
-inline size_t CountCalls(const std::vector<platform::SimDriverControl::Call>& calls,
-                         platform::SimDriverControl::Call::Kind kind)
+inline size_t CountCalls(const std::vector<platform::sim::SimDriverControl::Call>& calls,
+                         platform::sim::SimDriverControl::Call::Kind kind)
 {
     return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [kind](const auto& call) {
         return call.kind == kind;
     }));
 }
 
-inline bool DriversLoaded(const platform::SimDriverControl& drivers)
+inline bool DriversLoaded(const platform::sim::SimDriverControl& drivers)
 {
     return drivers.IsLoaded(platform::FireWireAudioDriver::MLanAudio) &&
            drivers.IsLoaded(platform::FireWireAudioDriver::FireWireAudio);
@@ -159,7 +160,7 @@ protected:
     platform::ScopedClock useClock{clock};
     platform::sim::SimFireWireDevices bus;
     platform::ScopedFireWireDevices useBus{bus};
-    platform::SimDriverControl drivers;
+    platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers{drivers};
     std::shared_ptr<platform::sim::SimBootLoader> unit;
 };

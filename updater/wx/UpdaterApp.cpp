@@ -1,12 +1,12 @@
 #include "updater/wx/UpdaterApp.h"
 
 #include "platform/CommandLine.h"
-#include "platform/linux/LinuxBackend.h"
-#include "platform/linux/LinuxServices.h"
+#include "platform/SimulatedWorld.h"
 #include "updater/CLog.h"
 #include "updater/FirmwareFolder.h"
 #include "updater/MacDownloader.h"
 #include "updater/wx/UpdaterFrame.h"
+#include "world/World.h"
 
 #include <csignal>
 #include <wx/cmdline.h>
@@ -27,12 +27,12 @@ UpdaterApp::~UpdaterApp() = default;
 void UpdaterApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     wxApp::OnInitCmdLine(parser);
-    parser.AddSwitch("", platform::linux_backend::kSimulateSwitch, "run on the simulated unit");
+    parser.AddSwitch("", platform::kSimulateSwitch, "run on the simulated unit");
 }
 
 bool UpdaterApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
-    mSimulate = parser.Found(platform::linux_backend::kSimulateSwitch);
+    mSimulate = parser.Found(platform::kSimulateSwitch);
     return wxApp::OnCmdLineParsed(parser);
 }
 
@@ -54,10 +54,10 @@ bool UpdaterApp::OnInit()
     SetAppName(kAppName);
     if (&platform::GetMainThread() != &mPoster)
         mPreviousPoster = platform::SetMainThread(&mPoster);
-    mBackend = platform::linux_backend::InstallBackend(
-        mSimulate, [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
-    if (mBackend)
-        mServices = platform::linux_backend::InstallLinuxServices(platform::linux_backend::LinuxProgram::Updater);
+    // The old world goes first: it puts back what was installed before it.
+    mWorld.reset();
+    mWorld = world::InstallWorld(world::Program::Updater, mSimulate,
+                                 [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
     // Before the window, so no signal between the two ends the program unasked; the old watch goes
     // first, as it gives the signals back their earlier dispositions.
     mSignals.reset();
@@ -71,8 +71,10 @@ bool UpdaterApp::OnInit()
 
 int UpdaterApp::OnExit()
 {
-    mServices.reset();
-    mBackend.reset();
+    // Drivers still unloaded go back while the world's driver control is installed, not at static
+    // destruction after it has gone.
+    GetDownloader().CloseAndDeAuthorize();
+    mWorld.reset();
     platform::SetMainThread(mPreviousPoster);
     return wxApp::OnExit();
 }

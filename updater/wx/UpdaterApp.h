@@ -9,9 +9,8 @@
 
 class UpdaterFrame;
 
-namespace platform::linux_backend {
-class LinuxBackend;
-class LinuxServices;
+namespace world {
+class InstalledWorld;
 }
 
 class UpdaterApp final : public wxApp {
@@ -41,8 +40,7 @@ private:
     WxMainThreadPoster mPoster;
     platform::MainThreadPoster* mPreviousPoster = nullptr;  // not owned
     bool mSimulate = false;
-    std::unique_ptr<platform::linux_backend::LinuxBackend> mBackend;   // null on the simulated world
-    std::unique_ptr<platform::linux_backend::LinuxServices> mServices; // null on the simulated world
+    std::unique_ptr<world::InstalledWorld> mWorld;
     // Kept past the window: the drivers may still be coming back while the program ends.
     std::unique_ptr<WxSignalWatch> mSignals;
 

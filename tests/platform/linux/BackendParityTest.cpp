@@ -8,6 +8,8 @@
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
 #include "protocol/Identity.h"
+#include "sim/SimDriverControl.h"
+#include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "sim/SimBootLoader.h"
 #include "tests/platform/linux/support/SimFireWireCdev.h"
 #include "unit/AVCIO.h"
@@ -161,7 +163,7 @@ Traffic FullDownload(Backend backend)
     }
     CdevFireWireDevices overCdev(cdev, [&] { return std::vector<FireWireNodeInfo>{{devnode, "0x0c0a7e", guidText}}; });
     ScopedFireWireDevices useDevices(backend == Backend::Simulated ? static_cast<FireWireDevices&>(simulated) : overCdev);
-    SimDriverControl drivers;
+    sim::SimDriverControl drivers;
     ScopedDriverControl useDrivers(drivers);
     // Blocks no larger than one FireWire payload, as a unit offers them.
     loader->SetMaxBlockSizes({0x400, 0x800});

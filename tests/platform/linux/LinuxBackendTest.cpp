@@ -1,7 +1,8 @@
-// Choosing the backend, and the real backend on a machine without the kernel's FireWire stack.
+// The real backend on a machine without the kernel's FireWire stack.
 #include "platform/FireWireAudio.h"
 #include "platform/FireWireDevice.h"
 #include "platform/MainThread.h"
+#include "platform/RegistryStore.h"
 #include "platform/linux/LinuxBackend.h"
 #include "protocol/Identity.h"
 #include "unit/DeviceList.h"
@@ -9,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,56 +19,12 @@ using namespace platform::linux_backend;
 
 namespace {
 
-// Sets or clears CORVANE_SIM for a scope.
-class SimulationVariable {
-public:
-    explicit SimulationVariable(const char* value)
-    {
-        if (const char* old = std::getenv(kSimulationVariable))
-            mOld = old;
-        if (value)
-            setenv(kSimulationVariable, value, 1);
-        else
-            unsetenv(kSimulationVariable);
-    }
-    ~SimulationVariable()
-    {
-        if (mOld)
-            setenv(kSimulationVariable, mOld->c_str(), 1);
-        else
-            unsetenv(kSimulationVariable);
-    }
-
-private:
-    std::optional<std::string> mOld;
-};
-
-TEST(LinuxBackend, TheSwitchOrTheVariableChoosesTheSimulatedWorld)
-{
-    struct Row {
-        bool simulateSwitch;
-        const char* variable;   // null: unset
-        bool simulated;
-    };
-    const Row rows[] = {
-        {false, nullptr, false},
-        {true, nullptr, true},
-        {false, "", true},
-        {false, "/tmp/two-units.scenario", true},
-        {true, "", true},
-    };
-    for (const Row& row : rows) {
-        SimulationVariable variable(row.variable);
-        EXPECT_EQ(ChoosesSimulation(row.simulateSwitch), row.simulated)
-            << row.simulateSwitch << " " << (row.variable ? row.variable : "(unset)");
-        EXPECT_EQ(InstallBackend(row.simulateSwitch, {}) == nullptr, row.simulated);
-    }
-}
-
 TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
 {
     ManualPoster main;
     MainThreadPoster* previousMain = SetMainThread(&main);
+    RegistryStore earlier;
+    DeviceRegistry* previousRegistry = SetDeviceRegistry(&earlier);
     DeviceRegistry& before = GetDeviceRegistry();
     std::vector<std::string> log;
     {
@@ -89,6 +44,7 @@ TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
     }
     // What was installed before comes back.
     EXPECT_EQ(&GetDeviceRegistry(), &before);
+    SetDeviceRegistry(previousRegistry);
     SetMainThread(previousMain);
 }
 

@@ -6,6 +6,9 @@
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LogindRestart.h"
 #include "platform/linux/SysfsDriverControl.h"
+#include "sim/SimBus.h"
+#include "sim/SimWorld.h"
+#include "tests/support/SimServices.h"
 
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,13 @@
 namespace lb = platform::linux_backend;
 
 namespace {
+
+// The simulated world's services, installed before the real ones as a harness installs them.
+struct SimulatedBefore {
+    platform::sim::SimBus bus;
+    platform::sim::SimWorld world{platform::sim::SimScenario::BuiltIn(), bus, false};
+    SimServices services{world};
+};
 
 // Which services are the process's now.
 struct Installed {
@@ -33,6 +43,7 @@ Installed Now()
 
 TEST(LinuxServices, TheUpdaterGetsTheDriverHandOverAndTheRestartAndTheSimulationComesBackAfterwards)
 {
+    const SimulatedBefore simulated;
     {
         const auto services = lb::InstallLinuxServices(lb::LinuxProgram::Updater);
         const Installed seen = Now();
@@ -47,6 +58,7 @@ TEST(LinuxServices, TheUpdaterGetsTheDriverHandOverAndTheRestartAndTheSimulation
 
 TEST(LinuxServices, TheControlPanelGetsTheRealAudioDevicesOnly)
 {
+    const SimulatedBefore simulated;
     {
         const auto services = lb::InstallLinuxServices(lb::LinuxProgram::ControlPanel);
         const Installed seen = Now();

@@ -5,6 +5,8 @@
 #include "platform/SimulatedWorld.h"
 #include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
+#include "sim/SimDriverControl.h"
+#include "sim/SimRestart.h"
 #include "updater/wx/AlertPanel.h"
 #include "updater/wx/UpdaterApp.h"
 #include "updater/wx/UpdaterFrame.h"
@@ -113,7 +115,7 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
 {
     platform::VirtualClock clock;
     platform::ScopedClock useClock(clock);
-    platform::SimRestart restart;
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart(restart);
     // The unit of the scenario main() names, as the program's start built its world from it.
     const std::string unitDir =
@@ -194,16 +196,17 @@ protected:
         panel->Unbind(wxEVT_PAINT, count);
         return painted;
     }
-    size_t Loads() const { return CountCalls(drivers.Calls(), platform::SimDriverControl::Call::Load); }
+    size_t Loads() const { return CountCalls(drivers.Calls(), platform::sim::SimDriverControl::Call::Load); }
 
     ScratchDir scratch;
     RecordingClock clock;
     platform::ScopedClock useClock{clock};
     platform::sim::SimFireWireDevices bus;
     platform::ScopedFireWireDevices useBus{bus};
-    // The process's own: the process's downloader keeps the rights it was given there.
-    platform::SimDriverControl& drivers = dynamic_cast<platform::SimDriverControl&>(platform::GetDriverControl());
-    platform::SimRestart restart;
+    // The process's own, which the simulated start installs: the process's downloader keeps the rights it
+    // was given there.
+    platform::sim::SimDriverControl& drivers = platform::sim::SimDriverControl::Default();
+    platform::sim::SimRestart restart;
     platform::ScopedRestart useRestart{restart};
     std::shared_ptr<platform::sim::SimBootLoader> unit;
     UpdaterFrame* frame = nullptr;  // not owned

@@ -1,4 +1,4 @@
-#include "sim/SimRegistry.h"
+#include "platform/RegistryStore.h"
 
 #include "platform/MainThread.h"
 #include "protocol/Identity.h"
@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform::sim {
+namespace platform {
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr const char* kChainClasses[] = {"FireWireDevice", "FireWireUnit", "AVCU
 } // namespace
 
 // Shared with the notifications and with tasks already posted, so that neither outlives what it touches.
-struct SimRegistry::Core : std::enable_shared_from_this<SimRegistry::Core> {
+struct RegistryStore::Core : std::enable_shared_from_this<RegistryStore::Core> {
     struct Entry {
         EntrySpec spec;
         bool live = true;
@@ -129,7 +129,7 @@ namespace {
 
 class SimMatching final : public MatchingNotification {
 public:
-    SimMatching(std::shared_ptr<SimRegistry::Core> core, uint32_t id) : mCore(std::move(core)), mId(id) {}
+    SimMatching(std::shared_ptr<RegistryStore::Core> core, uint32_t id) : mCore(std::move(core)), mId(id) {}
     ~SimMatching() override
     {
         std::lock_guard<std::mutex> lock(mCore->mutex);
@@ -142,13 +142,13 @@ public:
     }
 
 private:
-    std::shared_ptr<SimRegistry::Core> mCore;
+    std::shared_ptr<RegistryStore::Core> mCore;
     uint32_t mId;
 };
 
 class SimInterest final : public InterestNotification {
 public:
-    SimInterest(std::shared_ptr<SimRegistry::Core> core, uint32_t id) : mCore(std::move(core)), mId(id) {}
+    SimInterest(std::shared_ptr<RegistryStore::Core> core, uint32_t id) : mCore(std::move(core)), mId(id) {}
     ~SimInterest() override
     {
         std::lock_guard<std::mutex> lock(mCore->mutex);
@@ -156,15 +156,15 @@ public:
     }
 
 private:
-    std::shared_ptr<SimRegistry::Core> mCore;
+    std::shared_ptr<RegistryStore::Core> mCore;
     uint32_t mId;
 };
 
 } // namespace
 
-SimRegistry::SimRegistry() : mCore(std::make_shared<Core>()) {}
+RegistryStore::RegistryStore() : mCore(std::make_shared<Core>()) {}
 
-SimRegistry::~SimRegistry()
+RegistryStore::~RegistryStore()
 {
     // Handles may outlive the registry; what they registered must not be called any more.
     std::lock_guard<std::mutex> lock(mCore->mutex);
@@ -172,7 +172,7 @@ SimRegistry::~SimRegistry()
     mCore->interests.clear();
 }
 
-RegistryEntry SimRegistry::Publish(const EntrySpec& spec)
+RegistryEntry RegistryStore::Publish(const EntrySpec& spec)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     const RegistryEntry entry = mCore->nextEntry++;
@@ -189,7 +189,7 @@ RegistryEntry SimRegistry::Publish(const EntrySpec& spec)
     return entry;
 }
 
-std::vector<RegistryEntry> SimRegistry::PublishUnit(RegistryEntry parent, uint64_t guid, uint32_t nodeId, bool xl)
+std::vector<RegistryEntry> RegistryStore::PublishUnit(RegistryEntry parent, uint64_t guid, uint32_t nodeId, bool xl)
 {
     std::vector<RegistryEntry> chain;
     for (const char* className : kChainClasses) {
@@ -212,7 +212,7 @@ std::vector<RegistryEntry> SimRegistry::PublishUnit(RegistryEntry parent, uint64
     return chain;
 }
 
-void SimRegistry::Terminate(RegistryEntry entry)
+void RegistryStore::Terminate(RegistryEntry entry)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     const auto found = mCore->entries.find(entry);
@@ -230,33 +230,33 @@ void SimRegistry::Terminate(RegistryEntry entry)
     }
 }
 
-void SimRegistry::SendMessage(RegistryEntry entry, uint32_t messageType)
+void RegistryStore::SendMessage(RegistryEntry entry, uint32_t messageType)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     mCore->SendLocked(entry, messageType);
 }
 
-bool SimRegistry::IsLive(RegistryEntry entry) const
+bool RegistryStore::IsLive(RegistryEntry entry) const
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     const auto found = mCore->entries.find(entry);
     return found != mCore->entries.end() && found->second.live;
 }
 
-size_t SimRegistry::InterestCount(RegistryEntry entry) const
+size_t RegistryStore::InterestCount(RegistryEntry entry) const
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     return static_cast<size_t>(std::count_if(mCore->interests.begin(), mCore->interests.end(),
                                              [entry](const auto& item) { return item.second.entry == entry; }));
 }
 
-size_t SimRegistry::MatchingCount() const
+size_t RegistryStore::MatchingCount() const
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     return mCore->matchings.size();
 }
 
-std::unique_ptr<MatchingNotification> SimRegistry::AddMatchingNotification(const RegistryMatch& match,
+std::unique_ptr<MatchingNotification> RegistryStore::AddMatchingNotification(const RegistryMatch& match,
                                                                            MatchingCallback callback)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
@@ -273,7 +273,7 @@ std::unique_ptr<MatchingNotification> SimRegistry::AddMatchingNotification(const
     return handle;
 }
 
-std::unique_ptr<InterestNotification> SimRegistry::AddInterestNotification(RegistryEntry entry,
+std::unique_ptr<InterestNotification> RegistryStore::AddInterestNotification(RegistryEntry entry,
                                                                            InterestCallback callback)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
@@ -288,14 +288,14 @@ std::unique_ptr<InterestNotification> SimRegistry::AddInterestNotification(Regis
     return std::make_unique<SimInterest>(mCore, id);
 }
 
-RegistryEntry SimRegistry::GetParent(RegistryEntry entry)
+RegistryEntry RegistryStore::GetParent(RegistryEntry entry)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     const auto found = mCore->entries.find(entry);
     return found == mCore->entries.end() ? kNoRegistryEntry : found->second.spec.parent;
 }
 
-bool SimRegistry::GetNumberProperty(RegistryEntry entry, std::string_view key, int64_t* value)
+bool RegistryStore::GetNumberProperty(RegistryEntry entry, std::string_view key, int64_t* value)
 {
     std::lock_guard<std::mutex> lock(mCore->mutex);
     const auto found = mCore->entries.find(entry);
@@ -310,4 +310,4 @@ bool SimRegistry::GetNumberProperty(RegistryEntry entry, std::string_view key, i
     return false;
 }
 
-} // namespace platform::sim
+} // namespace platform

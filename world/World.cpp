@@ -1,0 +1,96 @@
+#include "world/World.h"
+
+#include "platform/AudioDevices.h"
+#include "platform/DeviceRegistry.h"
+#include "platform/DriverControl.h"
+#include "platform/FireWireAudio.h"
+#include "platform/FireWireDevice.h"
+#include "platform/Power.h"
+#include "platform/Restart.h"
+#include "platform/SimulatedWorld.h"
+#include "platform/linux/LinuxBackend.h"
+#include "platform/linux/LinuxServices.h"
+#include "sim/SimDriverControl.h"
+#include "sim/SimPowerNotifications.h"
+#include "sim/SimRestart.h"
+#include "sim/SimWorld.h"
+
+namespace world {
+
+namespace {
+
+// Installs `service` unless the process has one already, and takes it away again at the end if it is
+// still the installed one.
+template <class Service>
+class Fill {
+public:
+    using Setter = Service* (*)(Service*);
+    Fill(Setter set, Service& service) : mSet(set), mService(&service)
+    {
+        if (Service* before = mSet(mService)) {
+            mSet(before);
+            mService = nullptr;
+        }
+    }
+    ~Fill()
+    {
+        if (!mService)
+            return;
+        if (Service* now = mSet(nullptr); now != mService)
+            mSet(now);
+    }
+    Fill(const Fill&) = delete;
+    Fill& operator=(const Fill&) = delete;
+
+private:
+    Setter mSet;
+    Service* mService;   // not owned; null when another was there first
+};
+
+// The process's simulated world (made from the environment at the first start, so a later start in the
+// same process finds the same units) and the simulated system around it. A harness that installed a
+// service of its own before the program started keeps it.
+class SimulatedWorld final : public InstalledWorld {
+public:
+    bool Simulated() const override { return true; }
+
+private:
+    platform::sim::SimWorld& mWorld = platform::sim::SimWorld::Default();
+    platform::sim::SimPowerNotifications mPower;
+    platform::sim::SimRestart mRestart;
+    Fill<platform::DeviceRegistry> mRegistryFill{platform::SetDeviceRegistry, mWorld.Registry()};
+    Fill<platform::FireWireAudio> mBusFill{platform::SetFireWireAudio, mWorld.Bus()};
+    Fill<platform::AudioDevices> mAudioFill{platform::SetAudioDevices, mWorld.Audio()};
+    Fill<platform::FireWireDevices> mDevicesFill{platform::SetFireWireDevices, mWorld.Devices()};
+    Fill<platform::DriverControl> mDriversFill{platform::SetDriverControl, platform::sim::SimDriverControl::Default()};
+    Fill<platform::PowerNotifications> mPowerFill{platform::SetPowerNotifications, mPower};
+    Fill<platform::Restart> mRestartFill{platform::SetRestart, mRestart};
+};
+
+// Each program gets the services it uses; the discovery and transport first, then the services over them.
+class LinuxWorld final : public InstalledWorld {
+public:
+    LinuxWorld(Program program, Log log)
+        : mBackend(std::move(log)),
+          mServices(platform::linux_backend::InstallLinuxServices(
+              program == Program::ControlPanel ? platform::linux_backend::LinuxProgram::ControlPanel
+                                               : platform::linux_backend::LinuxProgram::Updater))
+    {
+    }
+    bool Simulated() const override { return false; }
+
+private:
+    platform::linux_backend::LinuxBackend mBackend;
+    std::unique_ptr<platform::linux_backend::LinuxServices> mServices;   // goes first, as it came last
+};
+
+} // namespace
+
+std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log)
+{
+    if (platform::ChoosesSimulation(simulateSwitch))
+        return std::make_unique<SimulatedWorld>();
+    return std::make_unique<LinuxWorld>(program, std::move(log));
+}
+
+} // namespace world

@@ -1,0 +1,31 @@
+// A program's start-up chooses its world here, the simulated one or Linux's own services, and installs
+// every platform service the program uses, all in one place.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace world {
+
+enum class Program {
+    ControlPanel,   // discovery, the unit's transport, the audio devices, sleep and wake
+    Updater,        // the FireWire devices, the driver hand-over and the restart
+};
+
+// The services of one world, installed for as long as it lives; ending it puts back what was installed
+// before (on Linux, a PipeWire graph rate still forced goes back too). It must outlive everything that
+// uses the services (the unit manager, the downloader).
+class InstalledWorld {
+public:
+    virtual ~InstalledWorld() = default;
+    virtual bool Simulated() const = 0;
+};
+
+using Log = std::function<void(const std::string&)>;
+
+// The simulated world when `simulateSwitch` is given or CORVANE_SIM is set, else Linux's services; `log`
+// hears why no unit can be found on Linux. The simulated world is the process's (SimWorld::Default), and it
+// leaves a service that a test harness installed before the start in place.
+std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log);
+
+} // namespace world
