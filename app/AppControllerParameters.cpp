@@ -6,7 +6,7 @@
 #include "app/AppParameters.h"
 #include "app/AppTables.h"
 #include "app/AppTexts.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <algorithm>
 #include <cmath>

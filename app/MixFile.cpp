@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "platform/RegularFile.h"
+#include "protocol/Identity.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,7 +23,6 @@ constexpr size_t kChunkCountOffset = 16;
 constexpr size_t kChunkLengthOffset = 4;   // within a chunk
 constexpr size_t kChunkChecksumOffset = 8; // within a chunk
 constexpr uint64_t kAllOnesGUID = ~0ull;
-constexpr uint32_t kSerialMask = 0xFFFF;
 
 size_t ChunkBytes(size_t valueCount)
 {
@@ -175,7 +175,7 @@ std::string DefaultsFileBaseName(uint64_t guid)
     std::string name = std::string(AppTexts::kMakerDomain) + "." + AppTexts::kDefaultsBaseName;
     if (guid != kAllOnesGUID) {
         char serial[16];
-        std::snprintf(serial, sizeof serial, ".%04u", static_cast<unsigned>(guid & kSerialMask));
+        std::snprintf(serial, sizeof serial, ".%04u", static_cast<unsigned>(UnitIdentity::GuidSerial(guid)));
         name += serial;
     }
     return name + AppTexts::kMixFileExtension;

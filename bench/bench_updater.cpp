@@ -1,6 +1,7 @@
 // Wall time of a whole update through the simulated unit, in virtual time, by image size.
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
 #include "updater/CLog.h"
@@ -17,7 +18,7 @@ void BM_UpdateThroughSimulatedUnit(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     const std::vector<uint8_t> image =
-        platform::sim::MakeSimFirmwareImage(platform::sim::kModelIdXL, 0x01050000, size);
+        platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, 0x01050000, size);
     std::string pattern = std::filesystem::temp_directory_path().string() + "/corvane-bench-XXXXXX";
     const std::string dir = mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
 
@@ -27,7 +28,7 @@ void BM_UpdateThroughSimulatedUnit(benchmark::State& state)
         platform::VirtualClock clock;
         platform::ScopedClock useClock(clock);
         platform::sim::SimFireWireDevices bus;
-        auto unit = bus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 1), dir);
+        auto unit = bus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 1), dir);
         platform::ScopedFireWireDevices useBus(bus);
         platform::sim::SimDriverControl drivers;
         platform::ScopedDriverControl useDrivers(drivers);

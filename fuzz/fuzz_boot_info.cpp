@@ -1,19 +1,19 @@
 // The boot-information block as the unit's quadlet reads deliver it when the command layer attaches: a
 // whole block is kept word for word in its little-endian reading; a block cut short leaves the layer
 // detached and the next attach starts over.
+#include "protocol/BootLoaderMap.h"
 #include "tests/support/FuzzedUnit.h"
 #include "unit/AVCIO.h"
 #include "unit/kvAVC.h"
-#include "unit/UnitRegisters.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-using UnitRegisters::kBootInfoAddressHi;
-using UnitRegisters::kBootInfoAddressLo;
-using UnitRegisters::kBootInfoBytes;
+using bootloader::kAddressHi;
+using bootloader::kBootInfoAddress;
+using bootloader::kBootInfoSize;
 
 // Serves the block from the input's bytes; a word past their end fails, as a unit that went away would.
 // The first byte says which of the probe's transfers the unit accepts.
@@ -29,14 +29,14 @@ public:
     IOReturn Close(platform::FWAConnectionRef) override { return kIOReturnSuccess; }
     IOReturn ReadQuadlet(platform::FWAConnectionRef, const platform::FWAddress& address, uint32_t* value) override
     {
-        if (address.addressHi != kBootInfoAddressHi) {
+        if (address.addressHi != bootloader::kAddressHi) {
             if (!(mKinds & 1))
                 return kIOReturnError;
             *value = 0;
             return kIOReturnSuccess;
         }
-        const uint32_t at = address.addressLo - kBootInfoAddressLo;
-        if (at % 4 != 0 || at >= kBootInfoBytes || at + 4 > mSize)
+        const uint32_t at = address.addressLo - bootloader::kBootInfoAddress;
+        if (at % 4 != 0 || at >= bootloader::kBootInfoSize || at + 4 > mSize)
             return mKinds & 8 ? kIOReturnDeviceRemoved : kIOReturnError;
         // The bus carries the quadlet big-endian: the number has the lowest address's byte on top.
         *value = static_cast<uint32_t>(mBlock[at]) << 24 | static_cast<uint32_t>(mBlock[at + 1]) << 16 |
@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AVCIO* device = new AVCIO(1);
     kvAVC avc;
     const int result = avc.Open(device);
-    const bool whole = size - 1 >= kBootInfoBytes;
+    const bool whole = size - 1 >= bootloader::kBootInfoSize;
     if ((result == 0) != whole || avc.mValid != whole)
         __builtin_trap();
     if (whole) {
-        for (uint32_t i = 0; i < UnitRegisters::kBootInfoWords; ++i) {
+        for (uint32_t i = 0; i < bootloader::kBootInfoWords; ++i) {
             const uint8_t* word = data + 1 + 4 * i;
             const uint32_t expected = word[0] | static_cast<uint32_t>(word[1]) << 8 |
                                       static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;

@@ -5,6 +5,8 @@
 // back, and the drivers are loaded again at the end.
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
 #include "tests/support/ByteSource.h"
@@ -45,7 +47,7 @@ uint32_t BlockSize(fuzzing::ByteSource& in)
     case 2:
         return sim::kSimDefaultMaxBlockSize;
     case 3:
-        return sim::kRequestDataWindow + (pick & 0x40 ? 1 : 0);
+        return bootloader::kRequestDataWindow + (pick & 0x40 ? 1 : 0);
     default:
         return in.Word();
     }
@@ -237,12 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool sl = in.Byte() & 1;
     sim::SimFireWireDevices bus;
     const std::shared_ptr<sim::SimBootLoader> unit =
-        bus.AddUnit(sim::MakeUnitGuid(sl ? sim::kGuidModelSL : sim::kGuidModelXL, 0x0042), state);
+        bus.AddUnit(sim::MakeUnitGuid(sl ? UnitIdentity::kModelFieldSL : UnitIdentity::kModelFieldXL, 0x0042), state);
     unit->SetTraceEnabled(false);
     uint32_t blockSize = 0;
     const bool plainUnit = SetQuirks(in, *unit, &blockSize);
     std::vector<uint8_t> image = sim::MakeSimFirmwareImage(
-        sl ? sim::kModelIdSL : sim::kModelIdXL, in.Word(), sim::kSimImageHeaderSize + (in.Word() % (kMaxPayload + 1)));
+        sl ? UnitIdentity::kModelIdSL : UnitIdentity::kModelIdXL, in.Word(),
+        firmware::kHeaderSize + (in.Word() % (kMaxPayload + 1)));
 
     platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers(drivers);
@@ -260,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const SWDownloadError result = downloader.DownloadBCDOver1394();
             // A unit that answers every request as it should, with a block size that fits, takes the image.
             if (plainUnit && !meddled.Meddled() &&
-                (result != kSWDownloadSuccess) != (blockSize == 0 || blockSize > sim::kRequestDataWindow))
+                (result != kSWDownloadSuccess) != (blockSize == 0 || blockSize > bootloader::kRequestDataWindow))
                 __builtin_trap();
             if (result == kSWDownloadSuccess && plainUnit && unit->FirmwareStore() != image)
                 __builtin_trap();

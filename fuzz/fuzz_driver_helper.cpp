@@ -3,10 +3,10 @@
 // unwritable). Bad arguments change nothing; a run writes only its unit's names, and only into the
 // unbind file of the driver bound to it or into drivers_probe. Then the unprivileged side drives the
 // helper through pkexec's answers over the same tree.
-#include "platform/CorvaneIdentity.h"
 #include "platform/linux/DriverHelper.h"
 #include "platform/linux/FireWireSysfs.h"
 #include "platform/linux/SysfsDriverControl.h"
+#include "protocol/Identity.h"
 #include "tests/support/ByteSource.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -95,7 +95,7 @@ Tree BuildTree(fuzzing::ByteSource& in, const std::string& root)
         if (guidKind <= 1) {
             // A family GUID (XL or SL, any serial) or any GUID at all, as the kernel writes it.
             const uint64_t high = guidKind == 0 ? 0x0C0A7E01u : in.Word();
-            const uint32_t model = in.Byte() & 1 ? platform::kCorvaneModelSL : platform::kCorvaneModelXL;
+            const uint32_t model = in.Byte() & 1 ? UnitIdentity::kModelFieldSL : UnitIdentity::kModelFieldXL;
             const uint32_t low = guidKind == 0 ? model << 16 | (in.Word() & 0xFFFF) : in.Word();
             const uint64_t guid = high << 32 | low;
             fuzzing::WriteWholeFile(dir + "/guid", "0x" + Hex16(guid) + "\n");
@@ -161,7 +161,7 @@ void CheckRun(const Tree& tree, const std::vector<std::string>& args, int status
     bool valid = args.size() == 2 && (args[0] == "unbind" || args[0] == "bind") && args[1].size() == 16 &&
                  args[1].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
     const uint64_t guid = valid ? std::stoull(args[1], nullptr, 16) : 0;
-    valid = valid && platform::IsCorvaneGuid(guid);
+    valid = valid && UnitIdentity::IsUnitGuid(guid);
     if ((status == lb::kHelperBadInput) != !valid)
         __builtin_trap();
     const std::map<std::string, std::string> after = Snapshot(tree.root);

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the simulated world's scenario reader: it must refuse or accept, never crash.
 #include "sim/SimScenario.h"
-#include "unit/UnitRegisters.h"
+
+#include "protocol/Registers.h"
 
 #include <cstddef>
 #include <cstdint>

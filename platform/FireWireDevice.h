@@ -1,6 +1,5 @@
 // FireWire device matching and the device interface the updater uses for block transfers.
 #pragma once
-#include "platform/CorvaneIdentity.h"
 #include "platform/IOReturn.h"
 #include "platform/ServiceSlot.h"
 

@@ -1,7 +1,7 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/CorvaneIdentity.h"
 #include "platform/MainThread.h"
+#include "protocol/Identity.h"
 
 #include <algorithm>
 #include <deque>
@@ -206,8 +206,8 @@ std::vector<RegistryEntry> RegistryStore::PublishUnit(RegistryEntry parent, uint
     EntrySpec engine;
     engine.className = kFireWireAudioEngineClass;
     engine.parent = parent;
-    engine.text.emplace_back(kManufacturerNameKey, kCorvaneManufacturerName);
-    engine.text.emplace_back(kProductNameKey, xl ? kCorvaneProductXL : kCorvaneProductSL);
+    engine.text.emplace_back(kManufacturerNameKey, UnitIdentity::kManufacturerName);
+    engine.text.emplace_back(kProductNameKey, xl ? UnitIdentity::kProductXL : UnitIdentity::kProductSL);
     chain.push_back(Publish(engine));
     return chain;
 }

@@ -1,6 +1,9 @@
 // The simulated unit's boot loader as the bus sees it: boot-information block, mailbox and firmware store.
 #pragma once
 #include "platform/FireWireDevice.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/FirmwareImageLayout.h"
+#include "protocol/Identity.h"
 #include "sim/SimFireWireDevices.h"
 
 #include <array>
@@ -18,23 +21,6 @@ namespace platform::sim {
 
 class SimUnit;
 
-// The boot loader's mailbox, all at address_hi 0xFFFF. Fields are little-endian.
-constexpr uint16_t kBootLoaderAddressHi = 0xFFFF;
-constexpr uint32_t kBootInfoAddress = 0xC8020000;
-constexpr uint32_t kBootInfoSize = 104;
-constexpr uint32_t kRequestAddress = 0xC8021000;
-constexpr uint32_t kRequestDataAddress = 0xC8021040;
-constexpr uint32_t kResponseAddress = 0xC8029000;
-constexpr uint32_t kMailboxRecordSize = 64;
-// The data of one request must fit between the request record and the response record.
-constexpr uint32_t kRequestDataWindow = kResponseAddress - kRequestDataAddress;
-
-// Model field of the GUID and model id of the boot-information block.
-constexpr uint32_t kGuidModelXL = 3;
-constexpr uint32_t kGuidModelSL = 6;
-constexpr uint32_t kModelIdXL = 0x13;
-constexpr uint32_t kModelIdSL = 0x14;
-
 constexpr uint32_t kSimProtocolWord = 0x00020001;
 // Version a unit reports until an update stores another one: 1.4 build 0x0118.
 constexpr uint32_t kSimDefaultFirmwareVersion = 0x01040118;
@@ -43,16 +29,11 @@ constexpr uint32_t kSimDefaultMaxBlockSize = 0x4000;
 // How long the unit is off the bus after a reset (shorter than the updater's first wait).
 constexpr uint64_t kSimDefaultResetUs = 1'500'000;
 
-// Our own convention for the image words that are opaque to the updater: the simulated boot loader
-// accepts an image only when they agree with what it received.
-constexpr uint32_t kSimImageModelOffset = 0x08;     // model id of the unit the image is for
-constexpr uint32_t kSimImageLengthOffset = 0x0C;    // the whole image's length in bytes
-constexpr uint32_t kSimImageChecksumOffset = 0x10;  // FNV-1a of every byte after the header
-constexpr uint32_t kSimImageVersionOffset = 0x1C;
-constexpr uint32_t kSimImageHeaderVersionOffset = 0x28;
-constexpr uint32_t kSimImageHeaderSize = 0x60;
-constexpr uint32_t kSimImageSignature = 0x446F4362;  // "bCoD"
-constexpr uint32_t kSimImageSignatureSwapped = 0x644F6342;  // "BcOd"
+// Our own convention for start operands 1-3, words that are opaque to the updater: the simulated boot
+// loader accepts an image only when they agree with what it received.
+constexpr size_t kSimImageModelOffset = firmware::kStartOperandOffsets[0];     // model id of the unit
+constexpr size_t kSimImageLengthOffset = firmware::kStartOperandOffsets[1];    // the whole image's length
+constexpr size_t kSimImageChecksumOffset = firmware::kStartOperandOffsets[2];  // FNV-1a after the header
 
 // A GUID of the family: company ID, 0x01, model field and serial number.
 uint64_t MakeUnitGuid(uint32_t modelField, uint16_t serial);
@@ -81,15 +62,6 @@ struct SimBootTransfer {
     std::vector<uint8_t> bytes;
 };
 
-// The boot loader's commands.
-enum SimBootCommand : uint8_t {
-    kSimCmdReset = 2,
-    kSimCmdBegin = 4,
-    kSimCmdSendBlock = 5,
-    kSimCmdEnd = 6,
-    kSimCmdRestore = 0x11,
-};
-
 class SimBootLoader {
 public:
     // Reads the firmware version from `stateDir` (UnitStateDir(guid) when empty).
@@ -106,7 +78,7 @@ public:
     uint32_t ModelId() const;
     uint32_t FirmwareVersion() const;
     bool InBootLoader() const;
-    std::array<uint8_t, kBootInfoSize> BootInfoBlock() const;
+    std::array<uint8_t, bootloader::kBootInfoSize> BootInfoBlock() const;
     // The image the last accepted update stored (empty before one).
     std::vector<uint8_t> FirmwareStore() const;
     const std::string& StateDir() const { return mStateDir; }
@@ -135,11 +107,11 @@ private:
     enum class UpdateState { Idle, Started, Receiving };
 
     struct Response {
-        std::array<uint8_t, kMailboxRecordSize> record{};
+        std::array<uint8_t, bootloader::kRecordSize> record{};
         uint64_t readyAtUs = 0;
     };
 
-    std::array<uint8_t, kBootInfoSize> BootInfoLocked() const;
+    std::array<uint8_t, bootloader::kBootInfoSize> BootInfoLocked() const;
     uint32_t VersionLocked() const;
     IOReturn ReadLocked(uint32_t addressLo, uint8_t* buffer, uint32_t size) const;
     IOReturn WriteLocked(uint32_t addressLo, const uint8_t* buffer, uint32_t size);
@@ -156,7 +128,7 @@ private:
     const std::shared_ptr<SimUnit> mUnit;   // null for a boot loader of its own
 
     mutable std::mutex mMutex;
-    uint32_t mModelId = kModelIdXL;
+    uint32_t mModelId = UnitIdentity::kModelIdXL;
     uint32_t mVersion = kSimDefaultFirmwareVersion;   // a bound loader's is its unit's
     bool mInBootLoader = false;
     uint64_t mUnavailableUntilUs = 0;
@@ -164,9 +136,9 @@ private:
     std::vector<uint8_t> mReceived;
     std::array<uint32_t, 10> mBeginOperands{};
     std::vector<uint8_t> mFirmware;
-    std::array<uint8_t, kRequestDataWindow> mData{};
+    std::array<uint8_t, bootloader::kRequestDataWindow> mData{};
     uint32_t mDataLength = 0;
-    std::array<uint8_t, kMailboxRecordSize> mResponse{};
+    std::array<uint8_t, bootloader::kRecordSize> mResponse{};
     std::optional<Response> mPending;
     uint32_t mBeginCount = 0;
 

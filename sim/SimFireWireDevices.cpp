@@ -1,5 +1,6 @@
 #include "sim/SimFireWireDevices.h"
 
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/UnderLock.h"
 
@@ -88,7 +89,7 @@ std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::s
 {
     auto unit = std::make_shared<SimBootLoader>(guid, std::move(stateDir));
     std::lock_guard lock(mMutex);
-    mNodes.push_back({{mNextId++, kCorvaneVendorId, guid}, unit});
+    mNodes.push_back({{mNextId++, UnitIdentity::kVendorId, guid}, unit});
     return unit;
 }
 
@@ -96,7 +97,7 @@ void SimFireWireDevices::PlugUnit(std::shared_ptr<SimBootLoader> unit)
 {
     std::lock_guard lock(mMutex);
     const uint64_t guid = unit->Guid();
-    mNodes.push_back({{mNextId++, kCorvaneVendorId, guid}, std::move(unit)});
+    mNodes.push_back({{mNextId++, UnitIdentity::kVendorId, guid}, std::move(unit)});
     ++mGeneration;
 }
 

@@ -1,7 +1,7 @@
 #include "sim/SimScenario.h"
 
 #include "platform/RegularFile.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,6 +3,9 @@
 #include "sim/SimUnit.h"
 
 #include "platform/Clock.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 #include "sim/SimBootLoader.h"
 
 #include <algorithm>
@@ -25,8 +28,9 @@ SimUnit::SimUnit() : SimUnit(Config{}) {}
 SimUnit::SimUnit(const Config& config) : mConfig(config), mCoefficients(kCoeffCount, 0)
 {
     if (mConfig.companyId == 0)
-        mConfig.companyId = kCompanyID;
-    mGuid = UnitRegisters::MakeUnitGuid(mConfig.serial, mConfig.xl ? kModelFieldXL : kModelFieldSL, mConfig.companyId);
+        mConfig.companyId = UnitIdentity::kCompanyId;
+    const uint32_t modelField = mConfig.xl ? UnitIdentity::kModelFieldXL : UnitIdentity::kModelFieldSL;
+    mGuid = UnitIdentity::MakeUnitGuid(mConfig.serial, modelField, mConfig.companyId);
     if (mConfig.stateDir.empty())
         mConfig.stateDir = UnitStateDir(mGuid);
     // No state folder (no home folder): the unit's state lives in memory only.
@@ -266,12 +270,13 @@ IOReturn SimUnit::ReadBytes(uint16_t addressHi, uint32_t addressLo, uint8_t* dat
             StoreBE32(data + 4 * i, ReadCoefficient(addressLo / 4 + i));
         return kIOReturnSuccess;
     }
-    if (addressHi == kBootInfoAddressHi && addressLo >= kBootInfoAddressLo
-        && end <= static_cast<uint64_t>(kBootInfoAddressLo) + kBootInfoBytes) {
-        uint8_t block[kBootInfoBytes];
-        for (uint32_t i = 0; i < kBootInfoWords; ++i)
+    if (addressHi == bootloader::kAddressHi && addressLo >= bootloader::kBootInfoAddress
+        && end <= static_cast<uint64_t>(bootloader::kBootInfoAddress) + bootloader::kBootInfoSize) {
+        uint8_t block[bootloader::kBootInfoSize];
+        for (uint32_t i = 0; i < bootloader::kBootInfoWords; ++i)
             StoreLE32(block + 4 * i, mBootInfo[i]);
-        std::copy(block + (addressLo - kBootInfoAddressLo), block + (addressLo - kBootInfoAddressLo) + length, data);
+        const uint8_t* from = block + (addressLo - bootloader::kBootInfoAddress);
+        std::copy(from, from + length, data);
         return kIOReturnSuccess;
     }
     return kIOReturnError;

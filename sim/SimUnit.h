@@ -1,7 +1,8 @@
 // A simulated Corvane Deck unit seen from the bus: its registers, boot-information block and faults.
 #pragma once
 #include "platform/IOReturn.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Registers.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +58,7 @@ public:
         int rateCode = 1;                                  // 44.1 kHz
         uint32_t firmwareVersion = kDefaultFirmwareVersion; // unless the state folder holds one
         std::string name;                                  // empty: "Deck XL" or "Deck SL"
-        uint32_t companyId = 0;                            // 0: UnitRegisters::kCompanyID
+        uint32_t companyId = 0;                            // 0: UnitIdentity::kCompanyId
         // Where the non-volatile state lives; empty: UnitStateDir(GUID), and none (not persistent) when
         // there is no state folder.
         std::string stateDir;
@@ -187,7 +188,7 @@ private:
     Config mConfig;
     uint64_t mGuid = 0;
     std::vector<uint32_t> mCoefficients;
-    uint32_t mBootInfo[UnitRegisters::kBootInfoWords] = {};
+    uint32_t mBootInfo[bootloader::kBootInfoWords] = {};
     int mSaves = 0;
     int mRestarts = 0;
     uint64_t mRestartUntilUs = 0;

@@ -2,6 +2,9 @@
 // implemented.
 #include "sim/SimUnit.h"
 
+#include "protocol/AvcFrame.h"
+#include "protocol/Registers.h"
+
 #include <algorithm>
 
 namespace platform::sim {
@@ -23,10 +26,11 @@ IOReturn SimUnit::ExecuteAVC(const uint8_t* command, uint32_t length, uint8_t* r
         if (result == kIOReturnSuccess) {
             // The unit answers every frame; one it does not understand comes back NOT IMPLEMENTED.
             std::vector<uint8_t> answer(command, command + length);
-            const bool ours = length >= kAVCHeaderBytes && command[1] == kAVCSubunitUnit
-                && command[2] == kAVCOpcodeVendorDependent && command[3] == ((mConfig.companyId >> 16) & 0xFF)
-                && command[4] == ((mConfig.companyId >> 8) & 0xFF) && command[5] == (mConfig.companyId & 0xFF)
-                && command[6] == kAVCCoeffListCommand
+            const uint8_t* company = command + kAVCCompanyOffset;
+            const bool ours = length >= kAVCHeaderBytes && command[kAVCSubunitOffset] == kAVCSubunitUnit
+                && command[kAVCOpcodeOffset] == kAVCOpcodeVendorDependent
+                && company[0] == ((mConfig.companyId >> 16) & 0xFF) && company[1] == ((mConfig.companyId >> 8) & 0xFF)
+                && company[2] == (mConfig.companyId & 0xFF) && command[kAVCCommandOffset] == kAVCCoeffListCommand
                 && (command[0] == kAVCControl || command[0] == kAVCStatus);
             if (!ours) {
                 if (!answer.empty())

@@ -5,6 +5,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 #include "sim/SimBootLoader.h"
 
 #include <algorithm>
@@ -21,7 +24,6 @@ using namespace UnitRegisters;
 
 namespace {
 
-constexpr uint32_t kProtocolWord = 0x00020001;
 // A settings line is a register number in decimal (ten digits at most), a space, eight hex digits and a
 // newline; there is one line for each register at most. A longer file is none the unit wrote.
 constexpr size_t kMaxSettingsLine = 10 + 1 + 8 + 1;
@@ -126,13 +128,13 @@ void SimUnit::SaveFirmwareVersion()
 void SimUnit::BuildBootInfo()
 {
     std::fill(std::begin(mBootInfo), std::end(mBootInfo), 0u);
-    const auto* signature = reinterpret_cast<const uint8_t*>(kBootInfoSignature.data());
+    const auto* signature = reinterpret_cast<const uint8_t*>(bootloader::kBootInfoSignature.data());
     mBootInfo[0] = LoadLE32(signature);
     mBootInfo[1] = LoadLE32(signature + 4);
-    mBootInfo[kBootInfoProtocolWord] = kProtocolWord;
-    mBootInfo[kBootInfoBootLoaderWord] = 0;
-    mBootInfo[kBootInfoModelIdWord] = mConfig.xl ? kModelIdXL : kModelIdSL;
-    mBootInfo[kBootInfoVersionWord] = mConfig.firmwareVersion;
+    mBootInfo[bootloader::kBootInfoProtocolWord] = kSimProtocolWord;
+    mBootInfo[bootloader::kBootInfoBootLoaderWord] = 0;
+    mBootInfo[bootloader::kBootInfoModelIdWord] = mConfig.xl ? UnitIdentity::kModelIdXL : UnitIdentity::kModelIdSL;
+    mBootInfo[bootloader::kBootInfoVersionWord] = mConfig.firmwareVersion;
 }
 
 } // namespace platform::sim

@@ -2,6 +2,9 @@
 // panel and the unit's own state.
 #include "sim/SimUnit.h"
 
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Registers.h"
+
 #include <algorithm>
 #include <string>
 
@@ -172,27 +175,27 @@ std::string SimUnit::Name() const
 uint32_t SimUnit::FirmwareVersion() const
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return mBootInfo[kBootInfoVersionWord];
+    return mBootInfo[bootloader::kBootInfoVersionWord];
 }
 
 void SimUnit::SetFirmwareVersion(uint32_t version)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     mConfig.firmwareVersion = version;
-    mBootInfo[kBootInfoVersionWord] = version;
+    mBootInfo[bootloader::kBootInfoVersionWord] = version;
     SaveFirmwareVersion();
 }
 
 uint32_t SimUnit::BootInfoWord(uint32_t index) const
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    return index < kBootInfoWords ? mBootInfo[index] : 0;
+    return index < bootloader::kBootInfoWords ? mBootInfo[index] : 0;
 }
 
 void SimUnit::SetBootInfoWord(uint32_t index, uint32_t value)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (index < kBootInfoWords)
+    if (index < bootloader::kBootInfoWords)
         mBootInfo[index] = value;
 }
 

@@ -3,6 +3,8 @@
 #include "sim/SimUnit.h"
 
 #include "platform/Clock.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Registers.h"
 
 namespace platform::sim {
 
@@ -14,7 +16,7 @@ void SimUnit::StartRestart()
     ++mRestarts;
     // A restart boots whatever firmware the boot loader last stored.
     ReadFirmwareVersionFile();
-    mBootInfo[kBootInfoVersionWord] = mConfig.firmwareVersion;
+    mBootInfo[bootloader::kBootInfoVersionWord] = mConfig.firmwareVersion;
 }
 
 void SimUnit::Restart()

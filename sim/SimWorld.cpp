@@ -1,7 +1,7 @@
 #include "sim/SimWorld.h"
 
 #include "platform/SimulatedWorld.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <charconv>
 #include <cstdio>

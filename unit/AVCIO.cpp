@@ -1,8 +1,8 @@
 #include "unit/AVCIO.h"
 
 #include "platform/Clock.h"
+#include "protocol/Registers.h"
 #include "unit/DebugLog.h"
-#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 

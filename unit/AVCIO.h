@@ -1,6 +1,7 @@
 // One FireWire connection to one unit: four transfers, each made under the connection's mutex with retries.
 #pragma once
 #include "platform/FireWireAudio.h"
+#include "protocol/AvcFrame.h"
 #include "unit/RetainedObject.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 // Receives the responses of AV/C commands whose caller does not want them. Discovery allocates it
 // when it starts and frees it when it ends; while it is null a transfer uses a buffer of its own.
 extern uint8_t* g_AVCResponseBuffer;
-constexpr uint32_t kAVCResponseBufferBytes = 512;
+constexpr uint32_t kAVCResponseBufferBytes = UnitRegisters::kAVCMaxFrameBytes;
 void AllocateAVCResponseBuffer();
 void FreeAVCResponseBuffer();
 

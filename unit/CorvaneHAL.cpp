@@ -6,11 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/DeviceRegistry.h"
 #include "platform/IOReturn.h"
+#include "protocol/Registers.h"
 #include "unit/AudioDriver.h"
 #include "unit/DebugLog.h"
 #include "unit/HALHooks.h"
 #include "unit/MixMatrix.h"
-#include "unit/UnitRegisters.h"
 #include "unit/kvAVC.h"
 
 #include <algorithm>

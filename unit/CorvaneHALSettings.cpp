@@ -4,8 +4,10 @@
 
 #include "platform/Clock.h"
 #include "platform/IOReturn.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 #include "unit/DebugLog.h"
-#include "unit/UnitRegisters.h"
 #include "unit/kvAVC.h"
 
 #include <cstdio>
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr uint64_t kSaveWaitMs = 100;  // the unit is busy writing its flash
-constexpr uint32_t kSerialMask = 0xFFFF;
 
 unsigned Hex(int error)
 {
@@ -262,7 +263,7 @@ bool CorvaneHAL::GetUnitDisplayName(uint64_t guid, char* name, size_t size)
     }
     if (!name || size == 0)
         return false;
-    std::snprintf(name, size, "%s (%4.4u)", unitName, static_cast<unsigned>(guid & kSerialMask));
+    std::snprintf(name, size, "%s (%4.4u)", unitName, static_cast<unsigned>(UnitIdentity::GuidSerial(guid)));
     return true;
 }
 
@@ -314,7 +315,7 @@ bool CorvaneHAL::GetFirmwareVersion(uint32_t* build, uint32_t* major, uint32_t* 
 {
     const uint32_t* info = GetBCDInfo();
     const UnitRegisters::FirmwareVersion version =
-        info ? UnitRegisters::DecodeFirmwareVersion(info[UnitRegisters::kBootInfoVersionWord])
+        info ? UnitRegisters::DecodeFirmwareVersion(info[bootloader::kBootInfoVersionWord])
              : UnitRegisters::FirmwareVersion{};
     *build = version.build;
     *major = version.major;

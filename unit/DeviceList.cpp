@@ -1,9 +1,9 @@
 #include "unit/DeviceList.h"
 
+#include "protocol/Identity.h"
 #include "unit/AVCIO.h"
 #include "unit/DebugLog.h"
 #include "unit/MixMatrix.h"
-#include "unit/UnitRegisters.h"
 #include "unit/kvAVC.h"
 
 using namespace platform;
@@ -12,8 +12,8 @@ namespace {
 
 // The engine's ancestors up to the unit's FireWire device.
 constexpr int kDeviceGenerations = 5;
-constexpr const char* kManufacturerName = kCorvaneManufacturerName;
-constexpr const char* kProductNames[] = {kCorvaneProductSL, kCorvaneProductXL};
+constexpr const char* kManufacturerName = UnitIdentity::kManufacturerName;
+constexpr const char* kProductNames[] = {UnitIdentity::kProductSL, UnitIdentity::kProductXL};
 
 // The log shows a unit by the low 32 bits of its GUID, as a signed decimal.
 int Low32(uint64_t guid)
@@ -34,12 +34,12 @@ RegistryMatch EngineMatch()
 
 bool IsCorvaneGUID(uint64_t guid)
 {
-    return UnitRegisters::IsUnitGuid(guid);
+    return UnitIdentity::IsUnitGuid(guid);
 }
 
 bool IsXLModelGUID(uint64_t guid)
 {
-    return UnitRegisters::GuidModelField(guid) == UnitRegisters::kModelFieldXL;
+    return UnitIdentity::GuidModelField(guid) == UnitIdentity::kModelFieldXL;
 }
 
 DeviceNode::DeviceNode() = default;

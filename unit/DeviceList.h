@@ -10,11 +10,6 @@ class AVCIO;
 class kvAVC;
 class MixMatrix;
 
-// GUID fields: serial in bits 0-15, model in 16-31, a fixed 0x01 in 32-39, the low 16 bits of the
-// maker's company ID in 40-55.
-constexpr uint32_t kGUIDModelXL = 3;
-constexpr uint32_t kGUIDModelSL = 6;
-constexpr uint32_t kGUIDFixedByte = 0x01;
 // What GetGUID answers for an index without a unit.
 constexpr uint64_t kNoUnitGUID = 0xFFFFFFFFFFFFFFFFull;
 

@@ -1,8 +1,8 @@
 // The mixer engine of one unit: turns the parameter model into coefficient values and sends the changes.
 #pragma once
+#include "protocol/Registers.h"
 #include "unit/CoeffValue.h"
 #include "unit/MixMatrixTables.h"
-#include "unit/UnitRegisters.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,11 @@
 #include "unit/kvAVC.h"
 
+#include "protocol/AvcFrame.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 #include "unit/AVCIO.h"
 #include "unit/DebugLog.h"
-#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,12 +24,12 @@ std::vector<uint8_t> BuildFrame(uint8_t type, const CoeffValue* values, uint32_t
 {
     std::vector<uint8_t> frame(AVCFrameBytes(count));
     frame[0] = type;
-    frame[1] = kAVCSubunitUnit;
-    frame[2] = kAVCOpcodeVendorDependent;
-    frame[3] = static_cast<uint8_t>(kCompanyID >> 16);
-    frame[4] = static_cast<uint8_t>(kCompanyID >> 8);
-    frame[5] = static_cast<uint8_t>(kCompanyID);
-    frame[6] = kAVCCoeffListCommand;
+    frame[kAVCSubunitOffset] = kAVCSubunitUnit;
+    frame[kAVCOpcodeOffset] = kAVCOpcodeVendorDependent;
+    frame[kAVCCompanyOffset] = static_cast<uint8_t>(UnitIdentity::kCompanyId >> 16);
+    frame[kAVCCompanyOffset + 1] = static_cast<uint8_t>(UnitIdentity::kCompanyId >> 8);
+    frame[kAVCCompanyOffset + 2] = static_cast<uint8_t>(UnitIdentity::kCompanyId);
+    frame[kAVCCommandOffset] = kAVCCoeffListCommand;
     frame[kAVCCountOffset] = static_cast<uint8_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         StoreBE32(&frame[kAVCHeaderBytes + kPairBytes * i], values[i].id);
@@ -109,8 +112,9 @@ void kvAVC::Probe(AVCIO* device)
 
 int kvAVC::ReadBootInfo(AVCIO* device)
 {
-    for (uint32_t i = 0; i < kBootInfoWords; ++i) {
-        const int result = device->ReadQuadlet(kBootInfoAddressLo + 4 * i, kBootInfoAddressHi, &mBootInfo[i]);
+    for (uint32_t i = 0; i < bootloader::kBootInfoWords; ++i) {
+        const int result =
+            device->ReadQuadlet(bootloader::kBootInfoAddress + 4 * i, bootloader::kAddressHi, &mBootInfo[i]);
         if (result != 0)
             return result;
     }

@@ -4,16 +4,6 @@
 
 namespace bootloader {
 
-namespace {
-constexpr size_t kProtocolField = 0;
-constexpr size_t kSequenceField = 4;
-constexpr size_t kCommandField = 6;
-constexpr size_t kOperandCountField = 7;
-constexpr size_t kOperandsField = 8;
-constexpr size_t kResultAField = 8;
-constexpr size_t kStatusBField = 12;
-} // namespace
-
 uint32_t ReadLe32(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |

@@ -1,46 +1,13 @@
-// The boot loader's mailbox: addresses, commands and the little-endian request and response records.
+// The boot loader's request and response records, as the updater writes and reads them.
 #pragma once
+#include "protocol/BootLoaderMap.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
 namespace bootloader {
-
-// Every transfer goes to node id 0, address_hi 0xFFFF.
-constexpr uint16_t kNodeId = 0;
-constexpr uint16_t kAddressHi = 0xFFFF;
-constexpr uint32_t kBootInfoAddress = 0xC8020000;
-constexpr uint32_t kRequestAddress = 0xC8021000;
-constexpr uint32_t kRequestDataAddress = 0xC8021040;
-constexpr uint32_t kResponseAddress = 0xC8029000;
-
-constexpr size_t kBootInfoSize = 104;
-constexpr size_t kRecordSize = 64;
-constexpr size_t kMaxOperands = 14;
-// Block data sits between the request record and the response record, so no block may be larger.
-constexpr uint32_t kRequestDataWindow = kResponseAddress - kRequestDataAddress;
-
-// Boot-information block fields (byte offsets).
-constexpr char kBootInfoSignature[8] = {'b', 'r', 'i', 'd', 'g', 'e', 'C', 'o'};
-constexpr size_t kProtocolWordOffset = 0x08;
-constexpr size_t kBootLoaderWordOffset = 0x0C;
-constexpr size_t kModelIdOffset = 0x18;
-constexpr size_t kFirmwareVersionOffset = 0x34;
-
-enum Command : uint8_t {
-    kCmdReset = 2,
-    kCmdBeginUpdate = 4,
-    kCmdSendBlock = 5,
-    kCmdEndUpdate = 6,
-    kCmdRestoreNormalOperation = 0x11,
-};
-
-// Reset types.
-enum ResetType : uint32_t {
-    kResetStartApplication = 0,
-    kResetHaltInBootLoader = 1,
-};
 
 struct Request {
     uint32_t protocolWord = 0;

@@ -1,6 +1,7 @@
 #include "updater/FirmwareImage.h"
 
 #include "platform/RegularFile.h"
+#include "protocol/Identity.h"
 #include "updater/BootLoaderRecords.h"
 
 #include <cerrno>
@@ -11,9 +12,9 @@ namespace firmware {
 const char* ResourceName(uint32_t modelId)
 {
     switch (modelId) {
-    case kModelIdXL:
+    case UnitIdentity::kModelIdXL:
         return "DeckXL";
-    case kModelIdSL:
+    case UnitIdentity::kModelIdSL:
         return "DeckSL";
     default:
         return nullptr;

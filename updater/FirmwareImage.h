@@ -1,5 +1,8 @@
 // Firmware image files: header checks, reading a file whole, choosing the image and comparing versions.
 #pragma once
+#include "protocol/FirmwareImageLayout.h"
+#include "protocol/Identity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,29 +10,13 @@
 
 namespace firmware {
 
-// Header words (byte offsets, little-endian).
-constexpr size_t kSignatureOffset = 0x00;
-constexpr size_t kVersionOffset = 0x1C;
-constexpr size_t kHeaderVersionOffset = 0x28;
-// The header ends after its last word read, at 0x5C.
-constexpr size_t kHeaderSize = 0x60;
 // Images are a few hundred kilobytes; anything beyond this is not an image of ours.
 constexpr size_t kMaxImageSize = 16u * 1024u * 1024u;
 
-constexpr uint32_t kSignature = 0x446F4362;         // the bytes "bCoD"
-constexpr uint32_t kSignatureSwapped = 0x644F6342;  // the bytes "BcOd"
-
-// Operands 1 to 6 of both start requests, then those that differ between the two.
-constexpr size_t kStartOperandOffsets[6] = {0x08, 0x0C, 0x10, 0x14, 0x18, 0x1C};
-constexpr size_t kFirstStartOffsets[3] = {0x34, 0x38, 0x3C};
-constexpr size_t kSecondStartOffsets[2] = {0x58, 0x5C};
-
 // Image resources: type and name by the model id of the boot-information block.
 constexpr const char* kResourceType = "bcd";
-constexpr uint32_t kModelIdXL = 0x13;
-constexpr uint32_t kModelIdSL = 0x14;
 // Every model id that has an image.
-constexpr uint32_t kModelIds[] = {kModelIdXL, kModelIdSL};
+constexpr uint32_t kModelIds[] = {UnitIdentity::kModelIdXL, UnitIdentity::kModelIdSL};
 // "DeckXL", "DeckSL", or nullptr for a model without an image.
 const char* ResourceName(uint32_t modelId);
 

@@ -1,6 +1,8 @@
 #include "updater/MacDownloader.h"
 
 #include "platform/Clock.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "updater/CLog.h"
 #include "updater/FirmwareImage.h"
 
@@ -71,12 +73,12 @@ size_t DriverIndex(FireWireAudioDriver driver)
 
 uint32_t IOServiceMatchingCorvane()
 {
-    return platform::kCorvaneVendorId;
+    return UnitIdentity::kVendorId;
 }
 
 bool is_corvane(const platform::FireWireService* service)
 {
-    return service && service->guid && platform::IsCorvaneGuid(*service->guid);
+    return service && service->guid && UnitIdentity::IsUnitGuid(*service->guid);
 }
 
 MacDownloader::~MacDownloader()
@@ -301,7 +303,7 @@ IOReturn MacDownloader::GetHardwareBCDInfo()
     const IOReturn result = Read(At(bootloader::kBootInfoAddress), block.data(), block.size(), false);
     if (result != kIOReturnSuccess)
         return result;
-    if (std::memcmp(block.data(), bootloader::kBootInfoSignature, sizeof bootloader::kBootInfoSignature) != 0)
+    if (std::memcmp(block.data(), bootloader::kBootInfoSignature.data(), bootloader::kBootInfoSignature.size()) != 0)
         return kIOReturnError;
     mBootInfo = block;
     mProtocolWord = bootloader::ReadLe32(&block[bootloader::kProtocolWordOffset]);

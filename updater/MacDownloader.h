@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/DriverControl.h"
 #include "platform/FireWireDevice.h"
+#include "protocol/BootLoaderMap.h"
 #include "updater/BootLoaderRecords.h"
 #include "updater/IDownloader.h"
 

@@ -1,5 +1,7 @@
 #include "platform/linux/CdevEvents.h"
 
+#include "protocol/AvcFrame.h"
+
 #include <linux/firewire-cdev.h>
 
 #include <cerrno>
@@ -10,10 +12,7 @@ namespace platform::linux_backend {
 
 namespace {
 
-constexpr uint8_t kAVCOpcodeVendorDependent = 0x00;
-constexpr uint32_t kAVCHeaderBytes = 3;
-constexpr uint32_t kAVCVendorHeaderBytes = 6;
-constexpr uint8_t kAVCFirstResponseCode = 0x08;
+using namespace UnitRegisters;
 
 // Events are read into an aligned buffer, but the parser must not rely on it.
 template <typename T>
@@ -153,14 +152,16 @@ IOReturn IOReturnFromErrno(int error)
 
 bool FcpAnswers(const uint8_t* command, uint32_t commandLength, const uint8_t* response, uint32_t responseLength)
 {
-    if (!command || !response || commandLength < kAVCHeaderBytes || responseLength < kAVCHeaderBytes)
+    if (!command || !response || commandLength < kAVCCommonHeaderBytes || responseLength < kAVCCommonHeaderBytes)
         return false;
-    if (response[0] < kAVCFirstResponseCode || response[1] != command[1] || response[2] != command[2])
+    if (response[0] < kAVCFirstResponseCode || response[kAVCSubunitOffset] != command[kAVCSubunitOffset] ||
+        response[kAVCOpcodeOffset] != command[kAVCOpcodeOffset])
         return false;
-    if (command[2] != kAVCOpcodeVendorDependent || commandLength < kAVCVendorHeaderBytes)
+    if (command[kAVCOpcodeOffset] != kAVCOpcodeVendorDependent || commandLength < kAVCVendorHeaderBytes)
         return true;
     return responseLength >= kAVCVendorHeaderBytes &&
-           std::memcmp(command + kAVCHeaderBytes, response + kAVCHeaderBytes, kAVCVendorHeaderBytes - kAVCHeaderBytes) == 0;
+           std::memcmp(command + kAVCCompanyOffset, response + kAVCCompanyOffset,
+                       kAVCVendorHeaderBytes - kAVCCompanyOffset) == 0;
 }
 
 } // namespace platform::linux_backend

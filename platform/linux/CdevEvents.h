@@ -8,14 +8,6 @@
 
 namespace platform::linux_backend {
 
-// The FCP registers of every node: AV/C commands are written to the target's command register and
-// its responses arrive as writes to the response register of ours.
-constexpr uint64_t kFcpCommandAddress = 0xFFFFF0000B00ull;
-constexpr uint64_t kFcpResponseAddress = 0xFFFFF0000D00ull;
-constexpr uint32_t kFcpRegisterSize = 0x200;
-// AV/C response type of a unit that has accepted a command and answers later.
-constexpr uint8_t kAVCInterim = 0x0F;
-
 // The ABI version we implement: request events carry the source node and generation.
 constexpr uint32_t kCdevAbiVersion = 4;
 

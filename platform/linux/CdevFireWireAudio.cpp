@@ -1,6 +1,6 @@
 #include "platform/linux/CdevFireWireAudio.h"
 
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <linux/firewire-constants.h>
 

@@ -1,6 +1,7 @@
 #include "platform/linux/CdevNode.h"
 
 #include "platform/Clock.h"
+#include "protocol/AvcFrame.h"
 
 #include <fcntl.h>
 #include <linux/firewire-cdev.h>
@@ -13,6 +14,11 @@
 namespace platform::linux_backend {
 
 namespace {
+
+using UnitRegisters::kAVCInterim;
+using UnitRegisters::kFcpCommandAddress;
+using UnitRegisters::kFcpRegisterSize;
+using UnitRegisters::kFcpResponseAddress;
 
 // Room for the largest event: a header and a payload of the kernel's largest transfer.
 constexpr size_t kEventBufferBytes = 64 + 4096;

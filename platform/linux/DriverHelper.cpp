@@ -1,7 +1,7 @@
 #include "platform/linux/DriverHelper.h"
 
-#include "platform/CorvaneIdentity.h"
 #include "platform/linux/FireWireSysfs.h"
+#include "protocol/Identity.h"
 
 #include <cstring>
 #include <optional>
@@ -76,7 +76,7 @@ int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view
     const std::optional<uint64_t> guid = ParseGuidArgument(args[1]);
     if (!guid)
         return Refuse(errors, "the GUID must be exactly 16 hex digits");
-    if (!IsCorvaneGuid(*guid))
+    if (!UnitIdentity::IsUnitGuid(*guid))
         return Refuse(errors, "the GUID is not one of a Corvane Deck unit");
     const std::optional<FireWireNode> node = FindNode(sysRoot, *guid);
     if (!node) {

@@ -1,6 +1,6 @@
 #include "platform/linux/FireWireSysfs.h"
 
-#include "platform/CorvaneIdentity.h"
+#include "protocol/Identity.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,7 +110,7 @@ std::vector<FireWireNode> FamilyNodes(const std::string& sysRoot)
             continue;
         const std::optional<std::string> text = ReadSmallFile(dir + "/" + name + "/guid");
         const std::optional<uint64_t> guid = text ? ParseGuidAttribute(*text) : std::nullopt;
-        if (!guid || !IsCorvaneGuid(*guid))
+        if (!guid || !UnitIdentity::IsUnitGuid(*guid))
             continue;
         FireWireNode node{name, *guid, {}};
         for (const std::string& unit : entries) {

@@ -12,6 +12,7 @@ set(linux_dir ${CMAKE_SOURCE_DIR}/platform/linux)
 add_library(corvane_driver_helper_core STATIC ${linux_dir}/FireWireSysfs.cpp ${linux_dir}/DriverHelper.cpp)
 corvane_instrument(corvane_driver_helper_core)
 target_include_directories(corvane_driver_helper_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(corvane_driver_helper_core PUBLIC corvane_protocol)
 
 add_executable(corvane-deck-driver-helper ${linux_dir}/helper/DriverHelperMain.cpp)
 target_link_libraries(corvane-deck-driver-helper PRIVATE corvane_driver_helper_core)

@@ -1,7 +1,6 @@
 #include "platform/linux/UdevAttributes.h"
 
-#include "platform/CorvaneIdentity.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Identity.h"
 
 namespace platform::linux_backend {
 
@@ -49,8 +48,8 @@ bool IsCorvaneDevice(std::string_view vendorText, std::string_view guidText, uin
     const bool guidOk = ParseSysfsHex(guidText, &parsedGuid);
     if (guidOk && guid)
         *guid = parsedGuid;
-    return ParseSysfsHex(vendorText, &vendor) && vendor == kCorvaneVendorId && guidOk &&
-           UnitRegisters::IsUnitGuid(parsedGuid);
+    return ParseSysfsHex(vendorText, &vendor) && vendor == UnitIdentity::kVendorId && guidOk &&
+           UnitIdentity::IsUnitGuid(parsedGuid);
 }
 
 } // namespace platform::linux_backend

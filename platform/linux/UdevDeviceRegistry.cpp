@@ -2,7 +2,7 @@
 
 #include "platform/linux/CdevNode.h"
 #include "platform/linux/UdevAttributes.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Identity.h"
 
 #include <libudev.h>
 #include <poll.h>
@@ -219,7 +219,7 @@ void UdevDeviceRegistry::Added(udev_device* device)
     unit.devnode = devnode;
     unit.nodeId = nodeId;
     unit.card = FindCard(device);
-    const bool xl = UnitRegisters::GuidModelField(guid) == UnitRegisters::kModelFieldXL;
+    const bool xl = UnitIdentity::GuidModelField(guid) == UnitIdentity::kModelFieldXL;
     unit.device = mStore.PublishUnit(mController, guid, nodeId, xl).front();
     mUnits[syspath] = unit;
 }

@@ -6,7 +6,8 @@
 #include "app/MixFile.h"
 #include "model/CorvanePlugin.h"
 #include "model/Parameter.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,7 @@ TEST_F(FaultSweepTest, LoadingAMixFile)
 
 TEST_F(FaultSweepTest, SavingAtQuitThenStartingAgain)
 {
-    const std::string defaults = AppController::GetDefaultsFileName(UnitRegisters::MakeUnitGuid(42, 3));
+    const std::string defaults = AppController::GetDefaultsFileName(UnitIdentity::MakeUnitGuid(42, 3));
     Sweep(
         1,
         [&] {

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "unit/UnitRegisters.h"
 #include "model/ParameterIds.h"
+#include "protocol/Registers.h"
 
 #include <gmock/gmock.h>
 

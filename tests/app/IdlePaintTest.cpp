@@ -7,8 +7,8 @@
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
-#include "unit/UnitRegisters.h"
 #include "model/ParameterIds.h"
+#include "protocol/Registers.h"
 
 #include <functional>
 #include <memory>

@@ -4,9 +4,9 @@
 // may cost the user a mute, a solo or what the defaults file keeps.
 #include "AppFixture.h"
 #include "PanelRig.h"
+#include "protocol/Registers.h"
 
 #include "app/MixFile.h"
-#include "unit/UnitRegisters.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ZEL/PPlugIn.h"
 #include "app/MixFile.h"
-#include "unit/UnitRegisters.h"
+#include "protocol/Registers.h"
 
 #include <gtest/gtest.h>
 

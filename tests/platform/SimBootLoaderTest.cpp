@@ -1,6 +1,8 @@
 #include "sim/SimBootLoader.h"
 
 #include "platform/Clock.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "sim/SimWorld.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -67,7 +69,7 @@ protected:
 
     void SetUp() override
     {
-        auto services = bus.Match(kCorvaneVendorId);
+        auto services = bus.Match(UnitIdentity::kVendorId);
         ASSERT_EQ(services.size(), 1u);
         ASSERT_EQ(bus.CreateDeviceInterface(services[0], device), kIOReturnSuccess);
         ASSERT_EQ(device->Open(), kIOReturnSuccess);
@@ -157,7 +159,7 @@ TEST_F(SimBootLoaderTest, TheBootInformationBlockIsLittleEndian)
 
 TEST_F(SimBootLoaderTest, AResetTakesTheUnitOffTheBusForAWhile)
 {
-    ASSERT_EQ(Send(Request(kSimProtocolWord, 1, kSimCmdReset, {1})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord, 1, bootloader::kCmdReset, {1})), kIOReturnSuccess);
     BootInfo(kIOReturnTimeout);
     clock.Advance(1'499'999);
     BootInfo(kIOReturnTimeout);
@@ -165,16 +167,16 @@ TEST_F(SimBootLoaderTest, AResetTakesTheUnitOffTheBusForAWhile)
     EXPECT_EQ(BootInfo()[0x0C], 1) << "halted in the boot loader";
     EXPECT_TRUE(unit->InBootLoader());
 
-    ASSERT_EQ(Send(Request(kSimProtocolWord, 2, kSimCmdReset, {0})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord, 2, bootloader::kCmdReset, {0})), kIOReturnSuccess);
     clock.Advance(kSimDefaultResetUs);
     EXPECT_EQ(BootInfo()[0x0C], 0);
 }
 
 TEST_F(SimBootLoaderTest, AnswersEchoSequenceAndCommand)
 {
-    ASSERT_EQ(Send(Request(kSimProtocolWord, 1, kSimCmdReset, {1})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord, 1, bootloader::kCmdReset, {1})), kIOReturnSuccess);
     clock.Advance(kSimDefaultResetUs);
-    ASSERT_EQ(Send(Request(kSimProtocolWord, 0x1234, kSimCmdBegin, {0, 0x13, 0x60})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord, 0x1234, bootloader::kCmdBeginUpdate, {0, 0x13, 0x60})), kIOReturnSuccess);
     const auto r = Response();
     const uint8_t head[16] = {0x01, 0x00, 0x02, 0x00, 0x34, 0x12, 0x04, 0x00,
                               0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -183,15 +185,15 @@ TEST_F(SimBootLoaderTest, AnswersEchoSequenceAndCommand)
 
 TEST_F(SimBootLoaderTest, RequestsOfAnotherProtocolAreIgnored)
 {
-    ASSERT_EQ(Send(Request(kSimProtocolWord + 1, 1, kSimCmdReset, {1})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord + 1, 1, bootloader::kCmdReset, {1})), kIOReturnSuccess);
     EXPECT_EQ(BootInfo()[0x0C], 0) << "no reset";
-    ASSERT_EQ(Send(Request(0, 5, kSimCmdBegin, {0})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(0, 5, bootloader::kCmdBeginUpdate, {0})), kIOReturnSuccess);
     EXPECT_EQ(Response(), (std::array<uint8_t, 64>{}));
 }
 
 TEST_F(SimBootLoaderTest, AStartOutsideTheBootLoaderIsRefused)
 {
-    ASSERT_EQ(Send(Request(kSimProtocolWord, 3, kSimCmdBegin, {0})), kIOReturnSuccess);
+    ASSERT_EQ(Send(Request(kSimProtocolWord, 3, bootloader::kCmdBeginUpdate, {0})), kIOReturnSuccess);
     const auto r = Response();
     EXPECT_EQ(r[8], 0) << "no block size";
     EXPECT_EQ(r[12], 0xFF) << "status below 0";
@@ -199,14 +201,14 @@ TEST_F(SimBootLoaderTest, AStartOutsideTheBootLoaderIsRefused)
 
 TEST_F(SimBootLoaderTest, OversizedDataAndUnknownAddressesAreRefused)
 {
-    std::vector<uint8_t> data(kRequestDataWindow + 1);
+    std::vector<uint8_t> data(bootloader::kRequestDataWindow + 1);
     uint32_t size = static_cast<uint32_t>(data.size());
-    EXPECT_EQ(device->Write({0, 0xFFFF, kRequestDataAddress}, data.data(), size, false, 1), kIOReturnError);
+    EXPECT_EQ(device->Write({0, 0xFFFF, bootloader::kRequestDataAddress}, data.data(), size, false, 1), kIOReturnError);
     EXPECT_EQ(size, 0u);
     size = 4;
     EXPECT_EQ(device->Read({0, 0xFFFF, 0xC8030000}, data.data(), size, false, 1), kIOReturnError);
     size = 4;
-    EXPECT_EQ(device->Read({0, 0xFFFE, kBootInfoAddress}, data.data(), size, false, 1), kIOReturnError);
+    EXPECT_EQ(device->Read({0, 0xFFFE, bootloader::kBootInfoAddress}, data.data(), size, false, 1), kIOReturnError);
 }
 
 TEST_F(SimBootLoaderTest, TheDeviceInterfaceGuardsOpenAndGeneration)
@@ -225,14 +227,14 @@ TEST_F(SimBootLoaderTest, TheTraceRecordsEveryTransfer)
 {
     unit->SetFault([](const SimBootTransfer& t) { return t.kind == SimBootTransfer::Write ? kIOReturnBusy : kIOReturnSuccess; });
     BootInfo();
-    EXPECT_EQ(Send(Request(kSimProtocolWord, 1, kSimCmdReset, {1})), kIOReturnBusy);
+    EXPECT_EQ(Send(Request(kSimProtocolWord, 1, bootloader::kCmdReset, {1})), kIOReturnBusy);
     const auto trace = unit->Trace();
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[0].kind, SimBootTransfer::Read);
-    EXPECT_EQ(trace[0].addressLo, kBootInfoAddress);
+    EXPECT_EQ(trace[0].addressLo, bootloader::kBootInfoAddress);
     EXPECT_EQ(trace[0].bytes.size(), 104u);
     EXPECT_EQ(trace[1].kind, SimBootTransfer::Write);
     EXPECT_EQ(trace[1].result, kIOReturnBusy);
-    EXPECT_EQ(trace[1].bytes[6], kSimCmdReset);
+    EXPECT_EQ(trace[1].bytes[6], bootloader::kCmdReset);
     EXPECT_FALSE(unit->InBootLoader()) << "a busy request does nothing";
 }

@@ -3,6 +3,8 @@
 #include "sim/SimWorld.h"
 
 #include "platform/SimulatedWorld.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,7 @@ SimScenario TwoUnits(uint32_t firmware = 0)
 std::vector<uint64_t> UpdaterGUIDs(SimFireWireDevices& devices)
 {
     std::vector<uint64_t> guids;
-    for (const FireWireService& service : devices.Match(kCorvaneVendorId))
+    for (const FireWireService& service : devices.Match(UnitIdentity::kVendorId))
         guids.push_back(service.guid.value_or(0));
     std::sort(guids.begin(), guids.end());
     return guids;
@@ -68,13 +70,13 @@ TEST(SimWorldDevices, TheUpdaterFindsTheUnitsTheRegistryShowsAndLosesThemWithThe
     EXPECT_EQ(RegistryGUIDs(world), both);
 
     // The updater's interface reaches the boot loader of the unit it was made for.
-    for (const FireWireService& service : world.Devices().Match(kCorvaneVendorId)) {
+    for (const FireWireService& service : world.Devices().Match(UnitIdentity::kVendorId)) {
         std::unique_ptr<FireWireDevice> device;
         ASSERT_EQ(world.Devices().CreateDeviceInterface(service, device), kIOReturnSuccess);
         ASSERT_EQ(device->Open(), kIOReturnSuccess);
-        uint8_t block[kBootInfoSize] = {};
+        uint8_t block[bootloader::kBootInfoSize] = {};
         uint32_t size = sizeof block;
-        ASSERT_EQ(device->Read({0, kBootLoaderAddressHi, kBootInfoAddress}, block, size, false,
+        ASSERT_EQ(device->Read({0, bootloader::kAddressHi, bootloader::kBootInfoAddress}, block, size, false,
                                device->GetBusGeneration()),
                   kIOReturnSuccess);
         const uint32_t expectedModel = *service.guid == kXL3107 ? 0x13 : 0x14;
@@ -118,7 +120,7 @@ TEST(SimWorldDevices, EachBootLoaderStartsFromItsUnitsFirmwareVersion)
     SimWorld world(TwoUnits(), bus, false);
     world.Unit(1)->SetFirmwareVersion(0x02000001);
     EXPECT_EQ(world.BootLoader(1)->FirmwareVersion(), 0x02000001u);
-    const std::array<uint8_t, kBootInfoSize> block = world.BootLoader(1)->BootInfoBlock();
+    const std::array<uint8_t, bootloader::kBootInfoSize> block = world.BootLoader(1)->BootInfoBlock();
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 0x34, block.begin() + 0x38),
               (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x02}));
 }

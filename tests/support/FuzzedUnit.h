@@ -3,12 +3,13 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
+#include "protocol/AvcFrame.h"
+#include "protocol/Registers.h"
 #include "sim/SimScenario.h"
 #include "tests/support/ByteSource.h"
 #include "unit/CoeffValue.h"
 #include "unit/DebugLog.h"
 #include "unit/kvAVC.h"
-#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "tests/support/SimCdevTargets.h"
 
+#include "protocol/Registers.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimUnit.h"
-#include "unit/UnitRegisters.h"
 
 #include <linux/firewire-constants.h>
 

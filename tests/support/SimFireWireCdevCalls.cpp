@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/linux/CdevEvents.h"
+#include "protocol/AvcFrame.h"
 
 #include <gtest/gtest.h>
 #include <linux/firewire-cdev.h>
@@ -16,6 +17,10 @@
 namespace platform::linux_backend {
 
 namespace {
+
+using UnitRegisters::kAVCInterim;
+using UnitRegisters::kFcpCommandAddress;
+using UnitRegisters::kFcpResponseAddress;
 
 constexpr uint32_t kRomHeader = 0x0404A1B2;
 constexpr uint32_t kRomBusName = 0x31333934;     // "1394"

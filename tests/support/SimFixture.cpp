@@ -1,7 +1,7 @@
 #include "SimFixture.h"
 
+#include "protocol/AvcFrame.h"
 #include "unit/DebugLog.h"
-#include "unit/UnitRegisters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

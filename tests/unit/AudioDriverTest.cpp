@@ -1,8 +1,8 @@
 #include "unit/AudioDriver.h"
 
+#include "protocol/Registers.h"
 #include "sim/SimAudio.h"
 #include "sim/SimWorld.h"
-#include "unit/UnitRegisters.h"
 
 #include <gtest/gtest.h>
 

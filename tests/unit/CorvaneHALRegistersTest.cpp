@@ -3,8 +3,8 @@
 #include "CorvaneHALFixture.h"
 
 #include "model/CorvanePlugin.h"
+#include "protocol/Registers.h"
 #include "unit/MixMatrix.h"
-#include "unit/UnitRegisters.h"
 
 #include <algorithm>
 

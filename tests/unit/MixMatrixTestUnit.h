@@ -3,10 +3,10 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/FireWireAudio.h"
+#include "protocol/Registers.h"
 #include "sim/SimBus.h"
 #include "unit/AVCIO.h"
 #include "unit/MixMatrix.h"
-#include "unit/UnitRegisters.h"
 #include "unit/kvAVC.h"
 
 #include <cstdint>

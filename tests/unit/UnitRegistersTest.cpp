@@ -1,9 +1,13 @@
-#include "unit/UnitRegisters.h"
+
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
+#include "protocol/Registers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using namespace UnitIdentity;
 using namespace UnitRegisters;
 
 namespace {
@@ -30,8 +34,8 @@ TEST(UnitRegisters, CoefficientNumbersAndAddresses)
     EXPECT_EQ(COEFF_OUTPUT_CONTROL + COEFF_OUTPUT_CONTROL_COUNT, COEFF_SAMPLE_RATE);
     EXPECT_EQ(CoeffAddressLo(COEFF_DIGIPS), 0x1B8u);
     EXPECT_EQ(kBlockListAddressLo, 0x00010000u);
-    EXPECT_EQ(kBootInfoAddressLo, 0xC8020000u);
-    EXPECT_EQ(kBootInfoBytes, 104u);
+    EXPECT_EQ(bootloader::kBootInfoAddress, 0xC8020000u);
+    EXPECT_EQ(bootloader::kBootInfoSize, 104u);
 }
 
 TEST(UnitRegisters, RatesMapToCodesAndBands)

@@ -1,5 +1,7 @@
 #include "updater/BootLoaderRecords.h"
 
+#include "protocol/BootLoaderMap.h"
+
 #include <gtest/gtest.h>
 
 using namespace bootloader;
@@ -64,5 +66,5 @@ TEST(BootLoaderRecords, AResponseAnswersOnlyWhenBothEchoesMatch)
 
 TEST(BootLoaderRecords, TheDataWindowEndsAtTheResponseRecord)
 {
-    EXPECT_EQ(kRequestDataWindow, 0x7FC0u);
+    EXPECT_EQ(bootloader::kRequestDataWindow, 0x7FC0u);
 }

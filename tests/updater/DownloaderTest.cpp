@@ -2,6 +2,8 @@
 #include "updater/MacDownloader.h"
 
 #include "UpdaterFixture.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 
 #include <fstream>
 #include <functional>
@@ -52,7 +54,7 @@ protected:
     // Opens the unit and hands over an image; `edit` may change the image first.
     void Prepare(size_t size = kImageSize, const std::function<void(std::vector<uint8_t>&)>& edit = {})
     {
-        image = platform::sim::MakeSimFirmwareImage(platform::sim::kModelIdXL, kImageVersion, size);
+        image = platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, kImageVersion, size);
         if (edit)
             edit(image);
         ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);

@@ -2,6 +2,7 @@
 #include "updater/MacDownloader.h"
 
 #include "UpdaterFixture.h"
+#include "protocol/Identity.h"
 
 #include <atomic>
 #include <chrono>
@@ -217,7 +218,7 @@ TEST_F(DriverHandling, TheModelAndVersionComeFromTheBootInformationBlock)
     ScratchDir dir;
     ASSERT_TRUE(platform::sim::WriteFirmwareVersionFile(dir.Path(), 0x02000000));
     platform::sim::SimFireWireDevices slBus;
-    slBus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelSL, 7), dir.Path());
+    slBus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldSL, 7), dir.Path());
     platform::ScopedFireWireDevices useSl(slBus);
     MacDownloader sl;
     ASSERT_EQ(sl.OpenAndAuthorize(), kSWDownloadSuccess);

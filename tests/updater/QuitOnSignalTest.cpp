@@ -12,6 +12,8 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "platform/SignalPipe.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "updater/MacDownloader.h"
 
 #include <atomic>
@@ -108,7 +110,7 @@ struct QuitOnSignal : ::testing::Test {
     {
         const std::string unitDir = scratch.Path() + "/unit";
         EXPECT_TRUE(platform::sim::WriteFirmwareVersionFile(unitDir, kUnitVersion));
-        unit = simBus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 0x0042), unitDir);
+        unit = simBus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042), unitDir);
         WriteImage(kImageVersion);
         CLog::log.Clear();
     }
@@ -122,7 +124,7 @@ struct QuitOnSignal : ::testing::Test {
     void WriteImage(uint32_t version)
     {
         ASSERT_TRUE(platform::MakeDirs(firmwareDir));
-        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", platform::sim::kModelIdXL,
+        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", UnitIdentity::kModelIdXL,
                                                        version, kImageSize),
                   0);
     }
@@ -193,7 +195,7 @@ struct QuitOnSignal : ::testing::Test {
         const std::vector<platform::sim::SimBootTransfer> trace = unit->Trace();
         return std::any_of(trace.begin(), trace.end(), [](const platform::sim::SimBootTransfer& t) {
             return t.kind == platform::sim::SimBootTransfer::Write && t.addressLo == bootloader::kRequestAddress &&
-                   t.bytes.size() > 6 && t.bytes[6] == platform::sim::kSimCmdReset;
+                   t.bytes.size() > 6 && t.bytes[6] == bootloader::kCmdReset;
         });
     }
 
@@ -237,7 +239,7 @@ TEST_F(QuitOnSignal, AfterAStoppedAttemptEndsAtOnce)
     EXPECT_EQ(run->view.closed, 1);
     EndRun();
     ExpectUnitLeftSafe(true);
-    unit->SetModelId(platform::sim::kModelIdXL);
+    unit->SetModelId(UnitIdentity::kModelIdXL);
     ExpectSecondRunUpdates();
 }
 
@@ -342,7 +344,7 @@ TEST_P(QuitWhileClosing, AfterTheChecksLetsTheCloseFinishThenEnds)
     EXPECT_EQ(run->view.closed, 1);
     EndRun();
     ExpectUnitLeftSafe(true);
-    unit->SetModelId(platform::sim::kModelIdXL);
+    unit->SetModelId(UnitIdentity::kModelIdXL);
     ExpectSecondRunUpdates();
 }
 

@@ -9,12 +9,13 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "sim/SimDriverControl.h"
 #include "sim/SimRestart.h"
 #include "sim/SimWorld.h"
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
-#include "unit/UnitRegisters.h"
 #include "updater/MacDownloader.h"
 #include "updater/UnitFlasherController.h"
 
@@ -56,10 +57,10 @@ protected:
     {
         WriteAll(scenarioPath, kTwoUnits);
         EXPECT_TRUE(platform::MakeDirs(firmwareDir));
-        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", platform::sim::kModelIdXL,
+        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", UnitIdentity::kModelIdXL,
                                                        kNewXLVersion, kImageSize),
                   0);
-        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckSL.bcd", platform::sim::kModelIdSL,
+        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckSL.bcd", UnitIdentity::kModelIdSL,
                                                        kNewSLVersion, kImageSize),
                   0);
         DebugLog::SetMode(DebugLog::kOff);
@@ -90,7 +91,7 @@ protected:
             for (uint64_t guid : view.units) {
                 EXPECT_TRUE(hal.Reopen(guid)) << std::hex << guid;
                 const uint32_t* info = hal.GetBCDInfo();
-                view.firmware[guid] = info ? info[UnitRegisters::kBootInfoVersionWord] : 0;
+                view.firmware[guid] = info ? info[bootloader::kBootInfoVersionWord] : 0;
             }
             CorvaneHAL::Destroy();
             world->Audio().Flush();
@@ -228,7 +229,7 @@ TEST_F(SharedSimWorld, AnUpdateOfAWorldThatKeepsNothingChangesTheUnitAloneAndWri
     WorldOfTheProgram world(scenario, bus, false);
     platform::sim::ScopedSimWorld installed(world);
     const std::vector<uint8_t> image =
-        platform::sim::MakeSimFirmwareImage(platform::sim::kModelIdSL, kNewSLVersion, kImageSize);
+        platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdSL, kNewSLVersion, kImageSize);
 
     MacDownloader downloader;
     ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);

@@ -7,6 +7,7 @@
 #include "WindowTexts.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
+#include "protocol/Identity.h"
 #include "updater/FirmwareFolder.h"
 #include "updater/FirmwareImage.h"
 #include "updater/MacDownloader.h"
@@ -61,15 +62,15 @@ struct UnitFlasher : ::testing::Test {
     }
     std::shared_ptr<platform::sim::SimBootLoader> AddXL(uint32_t version = kUnitVersion)
     {
-        return AddUnit(platform::sim::kGuidModelXL, 0x0042, version);
+        return AddUnit(UnitIdentity::kModelFieldXL, 0x0042, version);
     }
     void WriteImage(const char* file, uint32_t modelId, uint32_t version, size_t size = kImageSize)
     {
         ASSERT_TRUE(platform::MakeDirs(firmwareDir));
         ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/" + file, modelId, version, size), 0);
     }
-    void WriteXLImage(uint32_t version = kNewerVersion) { WriteImage("DeckXL.bcd", platform::sim::kModelIdXL, version); }
-    void WriteSLImage(uint32_t version = kNewerVersion) { WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, version); }
+    void WriteXLImage(uint32_t version = kNewerVersion) { WriteImage("DeckXL.bcd", UnitIdentity::kModelIdXL, version); }
+    void WriteSLImage(uint32_t version = kNewerVersion) { WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, version); }
     void Start()
     {
         controller->awakeFromNib();
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TwoUnits",
                 [](UnitFlasher& t) {
                     t.AddXL();
-                    t.AddUnit(platform::sim::kGuidModelSL, 0x0043);
+                    t.AddUnit(UnitIdentity::kModelFieldSL, 0x0043);
                     t.WriteXLImage();
                 },
                 {"You may only have one corvane connected"}, 0},
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MissingImage",
                 [](UnitFlasher& t) {
                     t.AddXL();
-                    t.WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, kNewerVersion);
+                    t.WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, kNewerVersion);
                 },
                 {kOpening, kClosing, "Could not read the firmware image file"}, 1},
         Refusal{"BadSignature",
@@ -367,9 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UnitFlasher, TheImageIsTheOneForTheUnitsModel)
 {
-    auto unit = AddUnit(platform::sim::kGuidModelSL, 0x0043);
-    WriteImage("DeckXL.bcd", platform::sim::kModelIdXL, 0x01050000);
-    WriteImage("DeckSL.bcd", platform::sim::kModelIdSL, 0x01060000);
+    auto unit = AddUnit(UnitIdentity::kModelFieldSL, 0x0043);
+    WriteImage("DeckXL.bcd", UnitIdentity::kModelIdXL, 0x01050000);
+    WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, 0x01060000);
     Start();
     FinishUpdate();
     EXPECT_EQ(view.Status(), kSucceeded);

@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
+#include "protocol/BootLoaderMap.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
 #include "tests/support/TestEnvironment.h"
@@ -119,7 +121,7 @@ class SimWorld : public ::testing::Test {
 protected:
     SimWorld()
     {
-        unit = bus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 0x0042), scratch.Path() + "/unit");
+        unit = bus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042), scratch.Path() + "/unit");
         CLog::log.Clear();
     }
     ~SimWorld() override { CLog::log.Clear(); }

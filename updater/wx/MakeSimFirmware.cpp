@@ -1,6 +1,7 @@
 // Writes the simulated unit's firmware images, one per model, into the folder given: the updater's
 // images for the build tree and the installed program. Deterministic.
 #include "platform/Paths.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 
 #include <cstdio>
@@ -18,8 +19,8 @@ struct Image {
     uint32_t modelId;
 };
 constexpr Image kImages[] = {
-    {"DeckXL.bcd", platform::sim::kModelIdXL},
-    {"DeckSL.bcd", platform::sim::kModelIdSL},
+    {"DeckXL.bcd", UnitIdentity::kModelIdXL},
+    {"DeckSL.bcd", UnitIdentity::kModelIdSL},
 };
 
 } // namespace

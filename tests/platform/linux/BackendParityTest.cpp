@@ -7,6 +7,7 @@
 #include "platform/DriverControl.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
 #include "tests/support/SimFireWireCdev.h"
@@ -145,7 +146,7 @@ Traffic FullDownload(Backend backend)
     std::string folder = (std::filesystem::temp_directory_path() / "corvane-parity-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
         return {"no scratch folder"};
-    const uint64_t guid = sim::MakeUnitGuid(sim::kGuidModelXL, 0x0042);
+    const uint64_t guid = sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042);
     char guidText[24] = {};
     std::snprintf(guidText, sizeof guidText, "0x%016llx", static_cast<unsigned long long>(guid));
 
@@ -170,7 +171,7 @@ Traffic FullDownload(Backend backend)
     Traffic traffic;
     {
         MacDownloader downloader;
-        const std::vector<uint8_t> image = sim::MakeSimFirmwareImage(sim::kModelIdXL, 0x01050000, 0x1900);
+        const std::vector<uint8_t> image = sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, 0x01050000, 0x1900);
         traffic.push_back("open " + std::to_string(downloader.OpenAndAuthorize()));
         unsigned long version = 0;
         traffic.push_back("image " + std::to_string(downloader.OpenBcdFile(image.data(), long(image.size()), &version)));

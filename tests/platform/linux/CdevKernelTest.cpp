@@ -5,6 +5,7 @@
 #include "platform/linux/CdevEvents.h"
 #include "platform/linux/CdevFireWireAudio.h"
 #include "platform/linux/CdevFireWireDevice.h"
+#include "protocol/BootLoaderMap.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimBus.h"
 #include "sim/SimUnit.h"

@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 #include "platform/RegistryStore.h"
 #include "platform/linux/LinuxBackend.h"
+#include "protocol/Identity.h"
 #include "unit/DeviceList.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
         DeviceList list(nullptr);
         main.Pump();
         EXPECT_EQ(list.GetCount(), 0);
-        EXPECT_TRUE(GetFireWireDevices().Match(kCorvaneVendorId).empty());
+        EXPECT_TRUE(GetFireWireDevices().Match(UnitIdentity::kVendorId).empty());
         FWAConnectionRef ref = kNoFWAConnection;
         EXPECT_NE(GetFireWireAudio().Open(0xFFC1, &ref), kIOReturnSuccess);
     }
@@ -61,7 +62,7 @@ TEST(UdevRule, TagsTheMakersDevicesForTheLoggedInUser)
             rules.push_back(line);
     // The vendor attribute as the kernel writes it: "0x" and six lower-case hex digits.
     char vendor[16] = {};
-    std::snprintf(vendor, sizeof vendor, "0x%06x", kCorvaneVendorId);
+    std::snprintf(vendor, sizeof vendor, "0x%06x", UnitIdentity::kVendorId);
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0], std::string("SUBSYSTEM==\"firewire\", ATTR{vendor}==\"") + vendor + "\", TAG+=\"uaccess\"");
 }

@@ -5,6 +5,7 @@
 #include "platform/linux/DriverHelper.h"
 #include "platform/linux/FireWireSysfs.h"
 #include "platform/linux/SysfsDriverControl.h"
+#include "protocol/Identity.h"
 #include "updater/MacDownloader.h"
 
 #include <filesystem>
@@ -62,7 +63,7 @@ class UpdaterOnLinux : public SimWorld {
 protected:
     UpdaterOnLinux()
     {
-        const uint64_t guid = platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 0x0042);
+        const uint64_t guid = platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042);
         guidText = lb::FormatGuidArgument(guid);
         bed.AddNode("fw1", guid);
         bed.AddUnit("fw1.0", "snd-fw-audio");

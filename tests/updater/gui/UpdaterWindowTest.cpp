@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
+#include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
 #include "sim/SimRestart.h"
@@ -118,7 +119,7 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
     platform::ScopedRestart useRestart(restart);
     // The unit of the scenario main() names, as the program's start built its world from it.
     const std::string unitDir =
-        platform::sim::UnitStateDir(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, kScenarioSerial));
+        platform::sim::UnitStateDir(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, kScenarioSerial));
 
     ASSERT_TRUE(wxTheApp->CallOnInit());
     UpdaterFrame* frame = static_cast<UpdaterApp*>(wxTheApp)->Frame();
@@ -158,7 +159,7 @@ protected:
         drivers.ClearCalls();
         const std::string dir = scratch.Path() + "/unit";
         ASSERT_TRUE(platform::sim::WriteFirmwareVersionFile(dir, version));
-        unit = bus.AddUnit(platform::sim::MakeUnitGuid(platform::sim::kGuidModelXL, 0x0042), dir);
+        unit = bus.AddUnit(platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042), dir);
         ASSERT_TRUE(wxTheApp->CallOnInit());
         frame = static_cast<UpdaterApp*>(wxTheApp)->Frame();
         ASSERT_NE(frame, nullptr);

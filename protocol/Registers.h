@@ -1,8 +1,6 @@
 // The unit's register map: coefficient numbers, bus addresses, codes and bit fields, and the
-// small conversions between them. Header-only so the simulated unit shares the same map.
+// small conversions between them.
 #pragma once
-#include "platform/CorvaneIdentity.h"
-
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -41,8 +39,6 @@ constexpr uint32_t COEFF_HW_MONITORING = 118;      // all ones on, 0 off
 
 namespace UnitRegisters {
 
-// The maker's 24-bit IEEE company ID: in AV/C vendor commands and in bits 40-55 of the GUID.
-constexpr uint32_t kCompanyID = platform::kCorvaneCompanyId;
 // Written to COEFF_STANDALONE to take the unit out of standalone mode.
 constexpr uint32_t kStandaloneGuardValue = 0x6A5C;
 
@@ -61,55 +57,6 @@ constexpr uint32_t kBlockListAddressLo = 0x00010000;
 constexpr uint32_t kPairBytes = 8;                 // coefficient number then value, both big-endian
 
 constexpr uint32_t CoeffAddressLo(uint32_t id) { return 4 * id; }
-
-// The boot loader's information block: 26 little-endian words, read-only.
-constexpr uint16_t kBootInfoAddressHi = 0xFFFF;
-constexpr uint32_t kBootInfoAddressLo = 0xC8020000;
-constexpr uint32_t kBootInfoWords = 26;
-constexpr uint32_t kBootInfoBytes = 4 * kBootInfoWords;
-constexpr std::string_view kBootInfoSignature = "bridgeCo";   // bytes 0-7, no terminator
-constexpr uint32_t kBootInfoProtocolWord = 2;
-constexpr uint32_t kBootInfoBootLoaderWord = 3;    // non-zero while the boot loader runs
-constexpr uint32_t kBootInfoModelIdWord = 6;
-constexpr uint32_t kBootInfoVersionWord = 13;
-constexpr uint32_t kModelIdXL = 0x13;
-constexpr uint32_t kModelIdSL = 0x14;
-
-// The AV/C vendor-dependent coefficient-list command.
-constexpr uint8_t kAVCControl = 0x00;
-constexpr uint8_t kAVCStatus = 0x01;
-constexpr uint8_t kAVCNotImplemented = 0x08;
-constexpr uint8_t kAVCAccepted = 0x09;
-constexpr uint8_t kAVCRejected = 0x0A;
-constexpr uint8_t kAVCStable = 0x0C;
-constexpr uint8_t kAVCSubunitUnit = 0xFF;          // subunit type 0x1F, id 7: the unit itself
-constexpr uint8_t kAVCOpcodeVendorDependent = 0x00;
-constexpr uint8_t kAVCCoeffListCommand = 0x03;
-constexpr uint32_t kAVCHeaderBytes = 8;
-constexpr uint32_t kAVCCountOffset = 7;
-constexpr uint32_t kAVCMaxFrameBytes = 512;        // one FCP frame, and the shared response buffer
-
-constexpr uint32_t AVCFrameBytes(uint32_t pairs) { return kAVCHeaderBytes + kPairBytes * pairs; }
-
-// GUID fields.
-constexpr uint32_t kModelFieldXL = 3;
-constexpr uint32_t kModelFieldSL = 6;
-constexpr uint32_t kGuidUnitTag = 0x01;            // bits 32-39
-
-constexpr uint16_t GuidSerial(uint64_t guid) { return static_cast<uint16_t>(guid & 0xFFFF); }
-constexpr uint32_t GuidModelField(uint64_t guid) { return static_cast<uint32_t>((guid >> 16) & 0xFFFF); }
-constexpr uint64_t MakeUnitGuid(uint16_t serial, uint32_t modelField, uint32_t companyId = kCompanyID)
-{
-    return (static_cast<uint64_t>(companyId & 0xFFFFFF) << 40) | (static_cast<uint64_t>(kGuidUnitTag) << 32)
-        | (static_cast<uint64_t>(modelField & 0xFFFF) << 16) | serial;
-}
-// Bits 16-55 name one of the two models of this maker.
-constexpr bool IsUnitGuid(uint64_t guid, uint32_t companyId = kCompanyID)
-{
-    const uint32_t model = GuidModelField(guid);
-    return (model == kModelFieldXL || model == kModelFieldSL) && ((guid >> 32) & 0xFF) == kGuidUnitTag
-        && ((guid >> 40) & 0xFFFF) == (companyId & 0xFFFF);
-}
 
 // Sample rates by code - 1; code 7 stands for any other rate.
 constexpr std::array<int, 6> kSampleRates = {44100, 48000, 88200, 96000, 176400, 192000};
