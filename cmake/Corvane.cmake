@@ -43,7 +43,7 @@ endfunction()
 # A folder whose programs are each named once in its CMakeLists.txt by a call to `call`, which records the
 # name in the folder's property <call>_named: a <prefix><name>.cpp left unnamed would silently not be built.
 function(corvane_require_named prefix call)
-  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}*.cpp)
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/wx/${prefix}*.cpp)
   get_property(named DIRECTORY PROPERTY ${call}_named)
   foreach(src IN LISTS found)
     get_filename_component(stem ${src} NAME_WE)
@@ -52,4 +52,14 @@ function(corvane_require_named prefix call)
       message(FATAL_ERROR "${stem}.cpp in ${CMAKE_CURRENT_SOURCE_DIR} has no ${call}(${name} ...) line")
     endif()
   endforeach()
+endfunction()
+
+# The source of a fuzz target or benchmark: <prefix><name>.cpp in the current folder, or in its wx/ folder
+# when it uses the toolkit.
+function(corvane_named_source out prefix name)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}${name}.cpp)
+  if(NOT EXISTS ${src})
+    set(src ${CMAKE_CURRENT_SOURCE_DIR}/wx/${prefix}${name}.cpp)
+  endif()
+  set(${out} ${src} PARENT_SCOPE)
 endfunction()
