@@ -1,6 +1,8 @@
 // The system's audio devices as the audio driver link sees them: list, name, UID, nominal rate,
 // running state and change listeners. Installed process-wide by the program's start-up.
 #pragma once
+#include "platform/ServiceSlot.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,5 +78,8 @@ public:
 AudioDevices& GetAudioDevices();
 // Installs `devices` (nullptr: none); returns the previously installed one or nullptr.
 AudioDevices* SetAudioDevices(AudioDevices* devices);
+
+// Installs audio devices for the lifetime of a scope.
+using ScopedAudioDevices = ScopedService<AudioDevices, SetAudioDevices>;
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // The device registry as unit discovery sees it: matched audio engines, their ancestors and properties,
 // and messages about a device. Installed process-wide by the program's start-up.
 #pragma once
+#include "platform/ServiceSlot.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,5 +88,8 @@ public:
 DeviceRegistry& GetDeviceRegistry();
 // Installs `registry` (nullptr: none); returns the previously installed one or nullptr.
 DeviceRegistry* SetDeviceRegistry(DeviceRegistry* registry);
+
+// Installs a registry for the lifetime of a scope.
+using ScopedDeviceRegistry = ScopedService<DeviceRegistry, SetDeviceRegistry>;
 
 } // namespace platform

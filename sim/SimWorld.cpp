@@ -258,19 +258,8 @@ AudioStatus SimWorld::SetRateFromDriver(size_t unit, double hz)
 }
 
 ScopedSimWorld::ScopedSimWorld(SimWorld& world)
-    : mPreviousBus(SetFireWireAudio(&world.Bus())),
-      mPreviousRegistry(SetDeviceRegistry(&world.Registry())),
-      mPreviousAudio(SetAudioDevices(&world.Audio())),
-      mPreviousDevices(SetFireWireDevices(&world.Devices()))
+    : mBus(world.Bus()), mRegistry(world.Registry()), mAudio(world.Audio()), mDevices(world.Devices())
 {
-}
-
-ScopedSimWorld::~ScopedSimWorld()
-{
-    SetFireWireDevices(mPreviousDevices);
-    SetAudioDevices(mPreviousAudio);
-    SetDeviceRegistry(mPreviousRegistry);
-    SetFireWireAudio(mPreviousBus);
 }
 
 } // namespace platform::sim

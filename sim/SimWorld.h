@@ -108,15 +108,14 @@ private:
 class ScopedSimWorld {
 public:
     explicit ScopedSimWorld(SimWorld& world);
-    ~ScopedSimWorld();
     ScopedSimWorld(const ScopedSimWorld&) = delete;
     ScopedSimWorld& operator=(const ScopedSimWorld&) = delete;
 
 private:
-    FireWireAudio* mPreviousBus;
-    DeviceRegistry* mPreviousRegistry;
-    AudioDevices* mPreviousAudio;
-    FireWireDevices* mPreviousDevices;
+    ScopedFireWireAudio mBus;
+    ScopedDeviceRegistry mRegistry;
+    ScopedAudioDevices mAudio;
+    ScopedFireWireDevices mDevices;
 };
 
 } // namespace platform::sim

@@ -27,16 +27,6 @@ LinuxBackend::LinuxBackend(Log log, const std::string& fireWireBusFolder)
     } else {
         mRegistry.Start(true);
     }
-    mPreviousRegistry = SetDeviceRegistry(&mRegistry);
-    mPreviousTransport = SetFireWireAudio(&mTransport);
-    mPreviousDevices = SetFireWireDevices(&mDevices);
-}
-
-LinuxBackend::~LinuxBackend()
-{
-    SetFireWireDevices(mPreviousDevices);
-    SetFireWireAudio(mPreviousTransport);
-    SetDeviceRegistry(mPreviousRegistry);
 }
 
 } // namespace platform::linux_backend

@@ -21,7 +21,6 @@ public:
     using Log = std::function<void(const std::string&)>;
 
     explicit LinuxBackend(Log log, const std::string& fireWireBusFolder = kFireWireBusFolder);
-    ~LinuxBackend();
     LinuxBackend(const LinuxBackend&) = delete;
     LinuxBackend& operator=(const LinuxBackend&) = delete;
 
@@ -33,9 +32,9 @@ private:
     UdevDeviceRegistry mRegistry;
     CdevFireWireAudio mTransport;
     CdevFireWireDevices mDevices;
-    DeviceRegistry* mPreviousRegistry = nullptr;
-    FireWireAudio* mPreviousTransport = nullptr;
-    FireWireDevices* mPreviousDevices = nullptr;
+    ScopedDeviceRegistry mInstalledRegistry{mRegistry};
+    ScopedFireWireAudio mInstalledTransport{mTransport};
+    ScopedFireWireDevices mInstalledDevices{mDevices};
 };
 
 } // namespace platform::linux_backend

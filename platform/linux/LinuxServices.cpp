@@ -23,21 +23,14 @@ public:
     ControlPanelServices(GDBusConnection* bus, const AlsaAudioDevices::Roots& audioRoots)
         : mAudio(audioRoots, mPipeWire), mPower(bus)
     {
-        mPreviousAudio = SetAudioDevices(&mAudio);
-        mPreviousPower = SetPowerNotifications(&mPower);
-    }
-    ~ControlPanelServices() override
-    {
-        SetPowerNotifications(mPreviousPower);
-        SetAudioDevices(mPreviousAudio);
     }
 
 private:
     PipeWireSettings mPipeWire;
     AlsaAudioDevices mAudio;
     LogindPower mPower;
-    AudioDevices* mPreviousAudio = nullptr;
-    PowerNotifications* mPreviousPower = nullptr;
+    ScopedAudioDevices mInstalledAudio{mAudio};
+    ScopedPowerNotifications mInstalledPower{mPower};
 };
 
 class UpdaterServices final : public LinuxServices {
@@ -45,21 +38,14 @@ public:
     explicit UpdaterServices(GDBusConnection* bus)
         : mDrivers(SysfsDriverControl::InstalledPaths(), mRunner), mRestart(bus)
     {
-        mPreviousDrivers = SetDriverControl(&mDrivers);
-        mPreviousRestart = SetRestart(&mRestart);
-    }
-    ~UpdaterServices() override
-    {
-        SetRestart(mPreviousRestart);
-        SetDriverControl(mPreviousDrivers);
     }
 
 private:
     SpawnRunner mRunner;
     SysfsDriverControl mDrivers;
     LogindRestart mRestart;
-    DriverControl* mPreviousDrivers = nullptr;
-    Restart* mPreviousRestart = nullptr;
+    ScopedDriverControl mInstalledDrivers{mDrivers};
+    ScopedRestart mInstalledRestart{mRestart};
 };
 
 } // namespace
