@@ -1,19 +1,19 @@
 #include "updater/BootLoaderRecords.h"
 
+#include "protocol/Registers.h"
+
 #include <algorithm>
 
 namespace bootloader {
 
 uint32_t ReadLe32(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return UnitRegisters::LoadLE32(bytes);
 }
 
 void WriteLe32(uint8_t* bytes, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    UnitRegisters::StoreLE32(bytes, value);
 }
 
 Request MakeRequest(uint8_t command, std::initializer_list<uint32_t> operands)
