@@ -1,6 +1,7 @@
 #include "platform/linux/PipeWireRate.h"
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/utils/keys.h>
+#include <thread>
 #include <vector>
 
 namespace platform::linux_backend {
@@ -17,6 +19,8 @@ namespace {
 
 constexpr const char* kSettingsMetadata = "settings";
 constexpr const char* kForceRateKey = "clock.force-rate";
+// How long (in 1 ms steps) a session waits for the context's data-loop thread to run.
+constexpr int kDataLoopAttempts = 500;
 constexpr uint32_t kCoreSubject = 0;   // the settings are properties of the core, object 0
 // A node on an ALSA card says so with the card number from the PCM's info, or the card's own.
 constexpr const char* kCardKeys[] = {SPA_KEY_API_ALSA_PCM_CARD, SPA_KEY_API_ALSA_CARD};
@@ -41,6 +45,8 @@ public:
             return;
         mTimer = pw_loop_add_timer(pw_main_loop_get_loop(mLoop), &Session::OnTimeOut, this);
         mContext = pw_context_new(pw_main_loop_get_loop(mLoop), nullptr, 0);
+        if (mContext)
+            AwaitDataLoop(pw_context_get_data_loop(mContext));
         if (mContext && mTimer)
             mCore = pw_context_connect(mContext, nullptr, 0);
     }
@@ -71,6 +77,29 @@ public:
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The context starts a data-loop thread, and destroying the context stops it. A stop that comes before
+    // the thread is inside its loop can be missed, and the join then waits for ever (seen with no daemon,
+    // when the session ends at once). So the session goes on only once a call has run on that thread: a
+    // call made before the thread is in its loop runs here instead, with `async` false.
+    static void AwaitDataLoop(pw_data_loop* loop)
+    {
+        if (!loop || !pw_data_loop_get_thread(loop))
+            return;   // no thread started: nothing to stop
+        for (int attempt = 0; attempt < kDataLoopAttempts; ++attempt) {
+            bool onLoopThread = false;
+            pw_data_loop_invoke(
+                loop,
+                [](spa_loop*, bool async, uint32_t, const void*, size_t, void* user) {
+                    *static_cast<bool*>(user) = async;
+                    return 0;
+                },
+                0, nullptr, 0, true, &onLoopThread);
+            if (onLoopThread)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
     // 0 once the daemon's objects are listed, else an error number.
     int Connect()
