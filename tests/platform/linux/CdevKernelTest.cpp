@@ -559,35 +559,33 @@ TEST(CdevMaxRec, BlocksAreSplitIntoPayloadsTheNodeTakes)
 // one from our own node where the next command would see it.
 TEST_F(CdevKernel, AnAnswerLeftFromAnEarlierCommandNeverAnswersTheNext)
 {
-    const FWAConnectionRef ref = Open(kNodeA);
-    uint8_t rate = 0;
-    ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);   // the FCP range is ours from here on
     std::vector<uint8_t> stale = StatusFrame();
     stale[0] = 0x0C;
     stale[15] = 9;
+    uint8_t rate = 0;
     struct Row {
         const char* name;
-        std::function<void()> leave;
+        std::function<void(FWAConnectionRef)> leave;
         uint8_t rate;   // what the unit holds when the next command goes
     };
     const Row rows[] = {
-        {"a late answer still queued", [&] { mCdev.SendFcpFrame(0, kNodeA, stale); }, 2},
+        {"a late answer still queued", [&](FWAConnectionRef) { mCdev.SendFcpFrame(0, kNodeA, stale); }, 2},
         {"a late answer read during another transfer",
-         [&] {
+         [&](FWAConnectionRef ref) {
              mCdev.SendFcpFrame(0, kNodeA, stale);
              uint32_t value = 0;
              ASSERT_EQ(mTransport.ReadQuadlet(ref, kCoeff91, &value), kIOReturnSuccess);
          },
          2},
         {"an answer to a command that timed out",
-         [&] {
+         [&](FWAConnectionRef ref) {
              mUnitA->Script(TransferKind::AVC, kIOReturnTimeout);
              EXPECT_EQ(Status(ref, &rate), kIOReturnTimeout);
              mCdev.SendFcpFrame(0, kNodeA, stale);
          },
          2},
         {"the second answer to a command sent twice, before the unit's rate changed",
-         [&] {
+         [&](FWAConnectionRef ref) {
              mCdev.LoseNextResponseToReset();
              ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);
              ASSERT_EQ(rate, 2);
@@ -597,9 +595,13 @@ TEST_F(CdevKernel, AnAnswerLeftFromAnEarlierCommandNeverAnswersTheNext)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        row.leave();
+        mUnitA->SetCoefficient(84, 2);
+        const FWAConnectionRef ref = Open(kNodeA);
+        ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);   // the FCP range is this file's from here on
+        row.leave(ref);
         ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);
         EXPECT_EQ(rate, row.rate);
+        mTransport.Close(ref);
     }
 }
 
