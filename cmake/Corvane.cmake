@@ -25,6 +25,10 @@ function(corvane_instrument name)
   endif()
 endfunction()
 
+# Every ctest entry gets a time limit, so a test that hangs fails within minutes rather than at ctest's
+# default of 1500 s; the window tests set their own. The test ctest_timeouts checks that none is left out.
+set(CORVANE_TEST_TIMEOUT 300)
+
 # tests/<folder>/*.cpp becomes the binary test_<folder>, run by ctest with label unit; it links the named
 # libraries and the shared test support.
 # Window tests live in tests/<folder>/gui/ and get the label gui.
@@ -36,7 +40,7 @@ function(corvane_tests folder)
     target_link_libraries(test_${tag} PRIVATE ${ARGN} corvane_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(test_${tag} PRIVATE CORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${folder}/data")
     add_test(NAME ${tag} COMMAND test_${tag})
-    set_tests_properties(${tag} PROPERTIES LABELS unit)
+    set_tests_properties(${tag} PROPERTIES LABELS unit TIMEOUT ${CORVANE_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -56,7 +56,8 @@ add_test(NAME desktop_metadata
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/desktop-metadata
                  -DMETAINFO_ID=${CORVANE_METAINFO_ID} -P ${CMAKE_SOURCE_DIR}/cmake/CheckDesktopMetadata.cmake)
 add_test(NAME man_pages COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckManPages.cmake)
-set_tests_properties(metainfo_valid desktop_entries_valid desktop_metadata man_pages PROPERTIES LABELS unit)
+set_tests_properties(metainfo_valid desktop_entries_valid desktop_metadata man_pages PROPERTIES LABELS unit
+                     TIMEOUT ${CORVANE_TEST_TIMEOUT})
 
 # The Debian package. Its paths are those the build was configured with, so the polkit action names the
 # helper where the package puts it; udev, polkit and the desktop read their files only below /usr.

@@ -117,6 +117,11 @@ void LogindPower::OnPrepareForSleep(GDBusConnection* /*bus*/, const char* /*send
         }
         power->Deliver(PowerMessage::SystemWillSleep, serial);
     } else {
+        {
+            // The sleep is over: an answer to it that comes only now leaves the next inhibitor alone.
+            std::lock_guard lock(power->mMutex);
+            ++power->mSleepSerial;
+        }
         // Ready for the next sleep before the control panel hears of the wake.
         power->TakeInhibitor();
         power->Deliver(PowerMessage::SystemHasPoweredOn, 0);

@@ -24,7 +24,8 @@ public:
     LogindPower& operator=(const LogindPower&) = delete;
 
     int Register(PowerCallbackProc proc, void* refCon) override;
-    // Releases the inhibitor taken for that sleep, so logind goes on at once.
+    // Releases the inhibitor taken for that sleep, so logind goes on at once. An answer that comes after
+    // the wake, or to an earlier sleep, changes nothing.
     void AllowPowerChange(intptr_t argument) override;
 
     // Whether a delay inhibitor is held now (tests).
@@ -48,7 +49,7 @@ private:
     PowerCallbackSlot mCallback;
     mutable std::mutex mMutex;
     int mInhibitor = -1;
-    intptr_t mSleepSerial = 0;
+    intptr_t mSleepSerial = 0;   // moves on at every sleep and every wake
     std::thread mThread;
 };
 

@@ -10,10 +10,12 @@
 #include <iterator>
 #include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -267,6 +269,48 @@ TEST(AtomicFileTest, AnUncommittedSaveLeavesTheOldFile)
     }
     EXPECT_EQ(ReadAll(dir.File("keep")), "old");
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"keep"});
+}
+
+// The write itself fails part way: the file-size limit (setrlimit(2), RLIMIT_FSIZE) makes write(2) fail
+// with EFBIG once the file would grow past it. Run in a child, since the limit holds for the whole process.
+TEST(AtomicFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole)
+{
+    struct Case {
+        const char* name;
+        const char* old;   // null: no file there before the save
+        rlim_t limit;      // bytes the save may write
+    };
+    const Case cases[] = {
+        {"nothing written", "the old settings", 0},
+        {"a part written", "the old settings", 8},
+        {"a part written over a shorter file", "old", 8},
+        {"a new file", nullptr, 8},
+    };
+    const std::string text(64, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        if (c.old)
+            WriteAll(dir.File("defaults"), c.old);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{c.limit, c.limit};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(255);
+            ::_exit(platform::WriteFileAtomically(dir.File("defaults"), text));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+        if (c.old) {
+            EXPECT_EQ(ReadAll(dir.File("defaults")), c.old);
+            EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"defaults"});
+        } else {
+            EXPECT_TRUE(Names(dir.Path()).empty());
+        }
+    }
 }
 
 } // namespace

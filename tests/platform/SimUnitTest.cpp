@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -262,17 +265,56 @@ TEST_F(SimUnitTest, FirmwareVersionFileIsSharedWithTheBootLoader)
     EXPECT_EQ(mUnit->BootInfoWord(13), 0x02000001u);
 }
 
+// A FIFO whose writer, a child process, sends `text` once a reader opens it: a plain read takes the
+// text and ends, so the unit would apply it; a read that first checks for a regular file never does.
+class FedFifo {
+public:
+    FedFifo(const fs::path& path, const std::string& text)
+    {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        mChild = ::fork();
+        if (mChild == 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::_exit(written ? 0 : 1);
+        }
+    }
+    // The writer may still wait for a reader that never came; it is ended either way.
+    ~FedFifo()
+    {
+        if (mChild <= 0)
+            return;
+        ::kill(mChild, SIGKILL);
+        ::waitpid(mChild, nullptr, 0);
+    }
+
+private:
+    pid_t mChild = -1;
+};
+
 TEST_F(SimUnitTest, StateFilesThatAreNoRegularFileAreIgnoredAndNeverWaitedOn)
 {
     const uint32_t defaultVersion = mUnit->FirmwareVersion();
     const uint32_t defaultCoefficient = mUnit->Coefficient(0);
     fs::create_directories(mDir / "unit");
-    // A FIFO without a writer blocks a plain open for ever; /dev/zero never ends.
-    const char* files[] = {"settings", "firmware-version"};
-    for (const char* name : files) {
-        SCOPED_TRACE(name);
-        const fs::path path = mDir / "unit" / name;
+    struct File {
+        const char* name;
+        const char* content;   // well formed: read, it would change what is checked
+    };
+    const File files[] = {{"settings", "0 00001234\n"}, {"firmware-version", "0a0b0c0d\n"}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const fs::path path = mDir / "unit" / file.name;
         fs::remove(path);
+        {
+            FedFifo fifo(path, file.content);
+            SimUnit unit(Config());
+            // Checked first and fatal: a plain read would then hang on the FIFO without a writer below.
+            ASSERT_EQ(unit.FirmwareVersion(), defaultVersion);
+            ASSERT_EQ(unit.Coefficient(0), defaultCoefficient);
+        }
+        fs::remove(path);
+        // A FIFO without a writer blocks a plain open for ever; /dev/zero never ends.
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         EXPECT_EQ(SimUnit(Config()).FirmwareVersion(), defaultVersion);
         fs::remove(path);

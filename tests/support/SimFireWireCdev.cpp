@@ -34,9 +34,22 @@ SimFireWireCdev::~SimFireWireCdev() = default;
 
 std::string SimFireWireCdev::AddSlotLocked(Slot slot)
 {
-    slot.path = Path(mSlots.size());
+    // core-device.c, fw_device_init: the minor is idr_alloc's lowest free one, so a device shut down
+    // leaves its number to the next.
+    size_t minor = 0;
+    while (LiveSlotLocked(Path(minor)))
+        ++minor;
+    slot.path = Path(minor);
     mSlots.push_back(slot);
     return slot.path;
+}
+
+SimFireWireCdev::Slot* SimFireWireCdev::LiveSlotLocked(const std::string& path)
+{
+    for (Slot& slot : mSlots)
+        if (slot.path == path && !slot.shutDown)
+            return &slot;
+    return nullptr;
 }
 
 uint32_t SimFireWireCdev::AddCard()
@@ -46,6 +59,7 @@ uint32_t SimFireWireCdev::AddCard()
     Slot local;
     local.local = true;
     local.card = static_cast<uint32_t>(mCards.size() - 1);
+    local.guid = kLocalGuid + local.card;
     AddSlotLocked(local);
     return local.card;
 }
@@ -54,21 +68,24 @@ void SimFireWireCdev::Attach(sim::SimBus& bus, uint32_t card)
 {
     std::lock_guard lock(mMutex);
     mBuses.emplace_back(&bus, card);
-    RefreshLocked();
+    SyncLocked();
 }
 
 std::string SimFireWireCdev::AddTarget(std::shared_ptr<SimCdevTarget> target, uint32_t card)
 {
     std::lock_guard lock(mMutex);
+    SyncLocked();
     Slot slot;
     slot.card = card;
+    slot.guid = target->Guid();
+    slot.lastNodeId = target->NodeId();
     slot.resolve = [target] { return target; };
     return AddSlotLocked(slot);
 }
 
 void SimFireWireCdev::RefreshLocked()
 {
-    // The kernel keeps a device's node while it stays on the bus, and across bus resets.
+    // A unit on a bus with no device yet, or only one shut down, gets a device.
     for (const auto& entry : mBuses) {
         const auto& bus = entry.first;
         for (const std::shared_ptr<sim::SimUnit>& unit : bus->Units()) {
@@ -77,6 +94,8 @@ void SimFireWireCdev::RefreshLocked()
                 continue;
             Slot slot;
             slot.card = entry.second;
+            slot.guid = guid;
+            slot.lastNodeId = unit->NodeId();
             slot.resolve = [bus, guid]() -> std::shared_ptr<SimCdevTarget> {
                 std::shared_ptr<sim::SimUnit> found = bus->UnitWithGuid(guid);
                 return found ? MakeUnitTarget(found) : nullptr;
@@ -87,17 +106,50 @@ void SimFireWireCdev::RefreshLocked()
     }
 }
 
+void SimFireWireCdev::SyncLocked()
+{
+    const uint64_t now = platform::GetClock().NowUs();
+    for (size_t i = 0; i < mSlots.size(); ++i) {
+        Slot& slot = mSlots[i];
+        if (slot.local || slot.shutDown)
+            continue;
+        if (slot.gone && now >= slot.goneAtUs + kShutdownDelayUs) {
+            // fw_device_shutdown after SHUTDOWN_DELAY: the device is unregistered, its files hang up,
+            // and the unit, should it come back, is a new device.
+            slot.shutDown = true;
+            std::erase_if(mSlotOfGuid, [i](const auto& entry) { return entry.second == i; });
+            continue;
+        }
+        const bool present = !slot.removed && slot.resolve && slot.resolve();
+        if (!slot.gone && !present) {
+            // core-device.c, fw_node_event (FW_NODE_DESTROYED): the device becomes FW_DEVICE_GONE and keeps
+            // the node id and generation it had; its files get no bus-reset event, and its ioctls still
+            // work. The node's leaving is a bus reset for the others on the card.
+            slot.gone = true;
+            slot.goneAtUs = now;
+            slot.goneGeneration = mCards[slot.card].generation;
+            ResetLocked(slot.card, 0);
+        } else if (slot.gone && present) {
+            // lookup_existing_device: a gone device whose GUID comes back takes the node again, and its
+            // files hear of the bus reset that brought it.
+            slot.gone = false;
+            ResetLocked(slot.card, 0);
+        }
+        if (present)
+            slot.lastNodeId = NodeIdLocked(slot);
+    }
+    RefreshLocked();
+}
+
 std::vector<SimFireWireCdev::Device> SimFireWireCdev::Devices()
 {
     std::lock_guard lock(mMutex);
-    RefreshLocked();
+    SyncLocked();
+    // sysfs lists a device until it is shut down, a gone one included.
     std::vector<Device> devices;
-    for (const Slot& slot : mSlots) {
-        if (slot.local)
-            devices.push_back({slot.path, kLocalGuid + slot.card, slot.card, true});
-        else if (const std::shared_ptr<SimCdevTarget> target = TargetLocked(slot))
-            devices.push_back({slot.path, target->Guid(), slot.card, false});
-    }
+    for (const Slot& slot : mSlots)
+        if (!slot.shutDown)
+            devices.push_back({slot.path, slot.guid, slot.card, slot.local});
     return devices;
 }
 
@@ -112,13 +164,17 @@ std::vector<CdevUnitNode> SimFireWireCdev::UnitNodes()
 
 std::shared_ptr<SimCdevTarget> SimFireWireCdev::TargetLocked(const Slot& slot) const
 {
-    return slot.local || slot.removed || !slot.resolve ? nullptr : slot.resolve();
+    return OffBusLocked(slot) || !slot.resolve ? nullptr : slot.resolve();
 }
 
-bool SimFireWireCdev::GoneLocked(const File& file) const
+bool SimFireWireCdev::OffBusLocked(const Slot& slot) const
 {
-    const Slot& slot = mSlots[file.slot];
-    return !slot.local && !TargetLocked(slot);
+    return !slot.local && (slot.gone || slot.shutDown);
+}
+
+bool SimFireWireCdev::ShutDownLocked(const File& file) const
+{
+    return mSlots[file.slot].shutDown;
 }
 
 SimFireWireCdev::File* SimFireWireCdev::FileLocked(int fd)
@@ -131,6 +187,8 @@ uint32_t SimFireWireCdev::NodeIdLocked(const Slot& slot) const
 {
     if (slot.local)
         return kLocalNodeId;
+    if (OffBusLocked(slot))
+        return slot.lastNodeId;
     if (slot.renumbered)
         return slot.renumbered;
     const std::shared_ptr<SimCdevTarget> target = TargetLocked(slot);
@@ -140,10 +198,10 @@ uint32_t SimFireWireCdev::NodeIdLocked(const Slot& slot) const
 void SimFireWireCdev::ChangeSlot(const std::string& path, const std::function<void(Slot&)>& change)
 {
     std::lock_guard lock(mMutex);
-    RefreshLocked();
-    for (Slot& slot : mSlots)
-        if (slot.path == path)
-            change(slot);
+    SyncLocked();
+    if (Slot* slot = LiveSlotLocked(path))
+        change(*slot);
+    SyncLocked();
 }
 
 void SimFireWireCdev::SetPermissionDenied(const std::string& path, bool denied)
@@ -154,6 +212,18 @@ void SimFireWireCdev::SetPermissionDenied(const std::string& path, bool denied)
 void SimFireWireCdev::FailInfo(const std::string& path, int error)
 {
     ChangeSlot(path, [error](Slot& slot) { slot.infoError = error; });
+}
+
+void SimFireWireCdev::SetMaxRec(const std::string& path, uint32_t maxRec)
+{
+    ChangeSlot(path, [maxRec](Slot& slot) { slot.maxRec = maxRec; });
+}
+
+void SimFireWireCdev::ShortenNextReadAnswer(uint32_t bytes)
+{
+    std::lock_guard lock(mMutex);
+    mShortenNextRead = true;
+    mShortReadBytes = bytes;
 }
 
 void SimFireWireCdev::Remove(const std::string& path)
@@ -172,7 +242,7 @@ fw_cdev_event_bus_reset SimFireWireCdev::BusResetLocked(const Slot& slot, uint64
     reset.bm_node_id = kLocalNodeId;
     reset.irm_node_id = kLocalNodeId;
     reset.root_node_id = kLocalNodeId;
-    reset.generation = mCards[slot.card].generation;
+    reset.generation = OffBusLocked(slot) ? slot.goneGeneration : mCards[slot.card].generation;
     return reset;
 }
 
@@ -192,11 +262,11 @@ void SimFireWireCdev::LoseNextResponseToReset()
 void SimFireWireCdev::ResetBus(uint32_t card, const std::map<std::string, uint32_t>& renumber)
 {
     std::lock_guard lock(mMutex);
-    RefreshLocked();
+    SyncLocked();
     // Node ids are given anew by every reset, with no uevent; the device nodes stay.
     for (Slot& slot : mSlots) {
         const auto id = renumber.find(slot.path);
-        if (slot.card == card && id != renumber.end())
+        if (slot.card == card && !slot.shutDown && id != renumber.end())
             slot.renumbered = id->second;
     }
     ResetLocked(card, 0);
@@ -255,10 +325,10 @@ std::vector<std::string> SimFireWireCdev::OpenedPaths() const
 std::vector<std::string> SimFireWireCdev::FireWireNodes()
 {
     std::lock_guard lock(mMutex);
-    RefreshLocked();
+    SyncLocked();
     std::vector<std::string> nodes;
     for (const Slot& slot : mSlots)
-        if (slot.local || TargetLocked(slot))
+        if (!slot.shutDown)
             nodes.push_back(slot.path);
     return nodes;
 }
@@ -266,21 +336,23 @@ std::vector<std::string> SimFireWireCdev::FireWireNodes()
 int SimFireWireCdev::Open(const char* path, int /*flags*/)
 {
     std::lock_guard lock(mMutex);
-    RefreshLocked();
-    for (size_t i = 0; i < mSlots.size(); ++i) {
-        const Slot& slot = mSlots[i];
-        if (!path || slot.path != path)
-            continue;
-        if (slot.denied)
-            return Fail(EACCES);
-        if (!slot.local && !TargetLocked(slot))
-            return Fail(ENOENT);
-        const int fd = mNextFd++;
-        mFiles[fd].slot = i;
-        mOpened.push_back(slot.path);
-        return fd;
+    SyncLocked();
+    if (!path)
+        return Fail(EFAULT);
+    Slot* slot = LiveSlotLocked(path);
+    if (!slot) {
+        // core-cdev.c, fw_device_op_open: ENODEV for a device node whose device is shut down.
+        for (const Slot& old : mSlots)
+            if (old.path == path)
+                return Fail(ENODEV);
+        return Fail(ENOENT);
     }
-    return Fail(ENOENT);
+    if (slot->denied)
+        return Fail(EACCES);
+    const int fd = mNextFd++;
+    mFiles[fd].slot = static_cast<size_t>(slot - mSlots.data());
+    mOpened.push_back(slot->path);
+    return fd;
 }
 
 int SimFireWireCdev::Close(int fd)

@@ -32,8 +32,11 @@ public:
     static constexpr int kSpeedCode = 2;   // S400: payloads up to 512 << 2 bytes
     // The kernel's default split time-out (DEFAULT_SPLIT_TIMEOUT, 2 * 8000 cycles).
     static constexpr uint64_t kSplitTimeoutUs = 2'000'000;
-    // The bus options of every node's ROM give max_rec 10: block payloads of up to 2048 bytes.
-    static constexpr uint32_t kNodeMaxPayload = 2048;
+    // A node's ROM gives max_rec 10, block payloads of up to 2048 bytes, unless SetMaxRec says otherwise.
+    static constexpr uint32_t kDefaultMaxRec = 10;
+    // core-device.c, SHUTDOWN_DELAY (2 * HZ): how long a device that left the bus is kept as gone before
+    // it is shut down; a unit back within it gets its old device again.
+    static constexpr uint64_t kShutdownDelayUs = 2'000'000;
 
     // A device as sysfs shows it: its node, the "guid" attribute and the card it is on.
     struct Device {
@@ -49,7 +52,8 @@ public:
 
     // Another controller with a local node of its own; returns its card index.
     uint32_t AddCard();
-    // Every unit on `bus` gets a device node on `card` (by GUID, kept across unplugging) while it is plugged.
+    // Every unit on `bus` gets a device node on `card`, by GUID. A unit unplugged is seen to leave at the
+    // next call: its device is gone, then shut down after kShutdownDelayUs; plugged again later it gets a new one.
     void Attach(sim::SimBus& bus, uint32_t card = 0);
     // A node of its own on `card`; returns its path.
     std::string AddTarget(std::shared_ptr<SimCdevTarget> target, uint32_t card = 0);
@@ -67,12 +71,16 @@ public:
     void LoseNextResponseToReset();
     // A bus reset on `card` now, which gives the nodes named in `renumber` (path -> node id) new ids.
     void ResetBus(uint32_t card = 0, const std::map<std::string, uint32_t>& renumber = {});
-    // The node at `path` leaves the bus: its files hang up and calls fail with ENODEV.
+    // The node at `path` leaves the bus for good: gone now, shut down after kShutdownDelayUs.
     void Remove(const std::string& path);
     // FCP answers go out as INTERIM first and finally after `delayUs`.
     void SetInterim(bool interim, uint64_t delayUs);
     // The next `count` requests that reach a node are answered with `rcode`.
     void ScriptRcode(uint32_t rcode, int count);
+    // The node at `path` takes block payloads of up to 2^(maxRec + 1) bytes, and its ROM says so.
+    void SetMaxRec(const std::string& path, uint32_t maxRec);
+    // The next block read is answered with only `bytes` of data, as a node may answer.
+    void ShortenNextReadAnswer(uint32_t bytes);
     // GET_INFO fails with `error` on the next open files of `path` (0 clears it).
     void FailInfo(const std::string& path, int error);
     // A write to the FCP response registers of card `card` from `sourceNode`, `delayUs` from now.
@@ -103,11 +111,20 @@ private:
     struct Slot {
         std::string path;
         uint32_t card = 0;
+        uint64_t guid = 0;
         std::function<std::shared_ptr<SimCdevTarget>()> resolve;   // null while off the bus
         bool local = false;
         bool removed = false;
+        // Off the bus since goneAtUs, with the node id it had last and the generation it left in; shut
+        // down for good once the delay passed (its path may then name a new device).
+        bool gone = false;
+        bool shutDown = false;
+        uint64_t goneAtUs = 0;
+        uint32_t lastNodeId = 0;
+        uint32_t goneGeneration = 0;
         bool denied = false;
         int infoError = 0;
+        uint32_t maxRec = kDefaultMaxRec;
         uint32_t renumbered = 0;   // the node id a bus reset gave it; 0 while it has its first
     };
     struct Event {
@@ -130,11 +147,15 @@ private:
     };
 
     void ChangeSlot(const std::string& path, const std::function<void(Slot&)>& change);
+    // Brings the devices up to date with the buses and the time: units that came, left or came back.
+    void SyncLocked();
     void RefreshLocked();
+    Slot* LiveSlotLocked(const std::string& path);
     std::string AddSlotLocked(Slot slot);
     fw_cdev_event_bus_reset BusResetLocked(const Slot& slot, uint64_t closure) const;
     std::shared_ptr<SimCdevTarget> TargetLocked(const Slot& slot) const;
-    bool GoneLocked(const File& file) const;
+    bool OffBusLocked(const Slot& slot) const;
+    bool ShutDownLocked(const File& file) const;
     File* FileLocked(int fd);
     uint32_t NodeIdLocked(const Slot& slot) const;
     void ResetLocked(uint32_t card, uint64_t delayUs);
@@ -164,6 +185,8 @@ private:
     uint64_t mInterimDelayUs = 0;
     uint32_t mScriptedRcode = 0;
     int mScriptedCount = 0;
+    bool mShortenNextRead = false;
+    uint32_t mShortReadBytes = 0;
     size_t mRequests = 0;
     uint32_t mLargestPayload = 0;
     std::vector<std::string> mOpened;

@@ -22,9 +22,15 @@ using UnitRegisters::kAVCInterim;
 using UnitRegisters::kFcpCommandAddress;
 using UnitRegisters::kFcpResponseAddress;
 
-constexpr uint32_t kRomHeader = 0x0404A1B2;
-constexpr uint32_t kRomBusName = 0x31333934;     // "1394"
-constexpr uint32_t kRomBusOptions = 0xE000A002;  // max_rec 10
+constexpr uint32_t kRomBusName = 0x31333934;       // "1394"
+// Bus options: irmc, cmc and isc set, link speed S400; max_rec goes in bits 12-15.
+constexpr uint32_t kRomBusOptions = 0xE0000002;
+constexpr uint32_t kRomMaxRecShift = 12;
+constexpr uint32_t kBusInfoQuadlets = 4;
+// IEEE 1212 directory keys: the immediate Module_Vendor_ID and Node_Capabilities entries.
+constexpr uint32_t kKeyVendor = 0x03;
+constexpr uint32_t kKeyNodeCapabilities = 0x0C;
+constexpr uint32_t kNodeCapabilities = 0x0083C0;
 // The ABI version a 6.1 kernel implements (FW_CDEV_KERNEL_VERSION), and the one from which request
 // events carry their source (FW_CDEV_VERSION_EVENT_REQUEST2) and ALLOCATE honours region_end.
 constexpr uint32_t kKernelVersion = 5;
@@ -77,6 +83,39 @@ bool RcodeFor(IOReturn result, uint32_t* rcode)
     }
 }
 
+// lib/crc-itu-t.c, crc_itu_t: polynomial 0x1021, no reflection, over the quadlets' bus (big-endian) bytes.
+uint16_t RomCrc(const uint32_t* quadlets, size_t count)
+{
+    uint16_t crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            crc ^= static_cast<uint16_t>(((quadlets[i] >> shift) & 0xFF) << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+// A node's configuration ROM (IEEE 1212) as core-device.c, read_config_rom, keeps it: quadlets in host
+// order. The bus information block (its header gives its length and the length the CRC covers), then a
+// root directory whose vendor entry gives sysfs its "vendor" attribute; core-card.c,
+// fw_compute_block_crc, computes each block's CRC the same way for the host's own ROM.
+std::vector<uint32_t> ConfigRom(uint64_t guid, uint32_t maxRec)
+{
+    std::vector<uint32_t> rom = {kBusInfoQuadlets << 24 | kBusInfoQuadlets << 16,
+                                 kRomBusName,
+                                 kRomBusOptions | (maxRec & 0xF) << kRomMaxRecShift,
+                                 static_cast<uint32_t>(guid >> 32),
+                                 static_cast<uint32_t>(guid)};
+    const uint32_t entries[] = {kKeyVendor << 24 | static_cast<uint32_t>(guid >> 40),
+                                kKeyNodeCapabilities << 24 | kNodeCapabilities};
+    rom.push_back(static_cast<uint32_t>(std::size(entries)) << 16 | RomCrc(entries, std::size(entries)));
+    rom.insert(rom.end(), std::begin(entries), std::end(entries));
+    rom[0] |= RomCrc(&rom[1], kBusInfoQuadlets);
+    return rom;
+}
+
 template <typename Struct>
 std::vector<uint8_t> EventBytes(const Struct& header, const std::vector<uint8_t>& payload = {})
 {
@@ -118,7 +157,7 @@ void SimFireWireCdev::ResetLocked(uint32_t card, uint64_t delayUs)
     // bus state, on the reset bus, with the closure given then.
     for (auto& [fd, file] : mFiles) {
         const Slot& slot = mSlots[file.slot];
-        if (!file.resetEvents || slot.card != card || GoneLocked(file))
+        if (!file.resetEvents || slot.card != card || OffBusLocked(slot))
             continue;
         file.events.push_back({readyAt, EventBytes(BusResetLocked(slot, file.resetClosure))});
     }
@@ -134,12 +173,11 @@ int SimFireWireCdev::GetInfoLocked(File& file, void* argument)
     file.version = info->version;
     info->version = kKernelVersion;
     // @rom: up to @rom_length bytes of the ROM (quadlets in host order); @rom_length: its real length.
-    const uint64_t guid = slot.local ? kLocalGuid + slot.card : TargetLocked(slot)->Guid();
-    const uint32_t rom[] = {kRomHeader, kRomBusName, kRomBusOptions, static_cast<uint32_t>(guid >> 32),
-                            static_cast<uint32_t>(guid)};
+    const std::vector<uint32_t> rom = ConfigRom(slot.guid, slot.maxRec);
+    const size_t romBytes = rom.size() * sizeof(uint32_t);
     if (info->rom)
-        std::memcpy(UserBytes(info->rom), rom, std::min<size_t>(info->rom_length, sizeof rom));
-    info->rom_length = sizeof rom;
+        std::memcpy(UserBytes(info->rom), rom.data(), std::min<size_t>(info->rom_length, romBytes));
+    info->rom_length = static_cast<uint32_t>(romBytes);
     // @bus_reset: the current bus state; bus-reset events start with this call, with @bus_reset_closure.
     if (info->bus_reset) {
         const fw_cdev_event_bus_reset reset = BusResetLocked(slot, info->bus_reset_closure);
@@ -244,7 +282,7 @@ uint32_t SimFireWireCdev::ExecuteLocked(const std::shared_ptr<SimCdevTarget>& ta
     }
     // IEEE 1394 bus options: a node takes block payloads of up to 2^(max_rec + 1) bytes. The kernel
     // does not look at max_rec; the node refuses the packet, which ends as a type error.
-    if (block && request.length > kNodeMaxPayload)
+    if (block && request.length > (2u << slot.maxRec))
         return RCODE_TYPE_ERROR;
     if (IsWrite(request.tcode) && request.offset == kFcpCommandAddress) {
         std::vector<uint8_t> answer;
@@ -321,6 +359,11 @@ int SimFireWireCdev::SendRequestLocked(File& file, void* argument)
     } else {
         std::vector<uint8_t> payload;
         rcode = ExecuteLocked(target, slot, request, buffer.data(), payload);
+        if (request.tcode == TCODE_READ_BLOCK_REQUEST && mShortenNextRead) {
+            // A block read response carries the data_length the node chose, which may be less than asked.
+            mShortenNextRead = false;
+            payload.resize(std::min<size_t>(payload.size(), mShortReadBytes));
+        }
         if (rcode == RCODE_COMPLETE && !payload.empty()) {
             // complete_transaction: the length is the smaller of the one asked for and the one answered.
             length = std::min<uint32_t>(request.length, static_cast<uint32_t>(payload.size()));
@@ -345,11 +388,13 @@ int SimFireWireCdev::SendRequestLocked(File& file, void* argument)
 int SimFireWireCdev::Ioctl(int fd, unsigned long request, void* argument)
 {
     std::lock_guard lock(mMutex);
+    SyncLocked();
     File* file = FileLocked(fd);
     if (!file)
         return Fail(EBADF);
-    // core-cdev.c, fw_device_op_ioctl: nothing is done for a device that left the bus.
-    if (GoneLocked(*file))
+    // core-cdev.c, fw_device_op_ioctl: ENODEV once the device is shut down; while it is only gone
+    // (FW_DEVICE_GONE) every ioctl still works, and requests fail on the bus.
+    if (ShutDownLocked(*file))
         return Fail(ENODEV);
     switch (request) {
     case FW_CDEV_IOC_GET_INFO:
@@ -383,10 +428,16 @@ uint64_t SimFireWireCdev::NextEventLocked(int fd, uint64_t nowUs) const
 {
     uint64_t next = 0;
     auto found = mFiles.find(fd);
-    if (found != mFiles.end())
-        for (const Event& event : found->second.events)
-            if (event.readyAtUs > nowUs && (next == 0 || event.readyAtUs < next))
-                next = event.readyAtUs;
+    if (found == mFiles.end())
+        return 0;
+    for (const Event& event : found->second.events)
+        if (event.readyAtUs > nowUs && (next == 0 || event.readyAtUs < next))
+            next = event.readyAtUs;
+    // core-cdev.c, fw_device_cdev_remove: the shutdown of a gone device wakes its files' readers.
+    const Slot& slot = mSlots[found->second.slot];
+    const uint64_t shutdownAt = slot.goneAtUs + kShutdownDelayUs;
+    if (slot.gone && !slot.shutDown && shutdownAt > nowUs && (next == 0 || shutdownAt < next))
+        next = shutdownAt;
     return next;
 }
 
@@ -397,6 +448,7 @@ ssize_t SimFireWireCdev::Read(int fd, void* buffer, size_t size)
         uint64_t waitUs = 0;
         {
             std::lock_guard lock(mMutex);
+            SyncLocked();
             File* file = FileLocked(fd);
             if (!file)
                 return Fail(EBADF);
@@ -411,8 +463,8 @@ ssize_t SimFireWireCdev::Read(int fd, void* buffer, size_t size)
                 std::memcpy(buffer, bytes.data(), copied);
                 return static_cast<ssize_t>(copied);
             }
-            // Queued events are read first; then a device that left the bus gives ENODEV.
-            if (GoneLocked(*file))
+            // core-cdev.c, dequeue_event: queued events are read first; then a shut-down device gives ENODEV.
+            if (ShutDownLocked(*file))
                 return Fail(ENODEV);
             // read() waits until an event is queued (wait_event_interruptible): in virtual time until
             // the next one; with none to come it would never return.
@@ -436,7 +488,7 @@ bool SimFireWireCdev::ReadyLocked(int fd, uint64_t nowUs, short* revents) const
     }
     // core-cdev.c, fw_device_op_poll: POLLHUP | POLLERR once the device is shut down, POLLIN while
     // events are queued.
-    *revents = GoneLocked(found->second) ? POLLHUP | POLLERR : 0;
+    *revents = ShutDownLocked(found->second) ? POLLHUP | POLLERR : 0;
     for (const Event& event : found->second.events)
         if (event.readyAtUs <= nowUs)
             *revents |= POLLIN;
@@ -451,6 +503,7 @@ int SimFireWireCdev::Poll(pollfd* fds, nfds_t count, int timeoutMs)
         uint64_t next = 0;
         {
             std::lock_guard lock(mMutex);
+            SyncLocked();
             const uint64_t now = clock.NowUs();
             int ready = 0;
             for (nfds_t i = 0; i < count; ++i) {

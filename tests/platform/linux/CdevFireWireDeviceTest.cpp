@@ -99,7 +99,12 @@ TEST_F(CdevDevice, OpenFailuresSayWhyAndAreLogged)
         {"no rights", [this] { mCdev.SetPermissionDenied(mPath, true); }, kIOReturnNotPermitted, "no permission to open"},
         {"another device took the node", [this] { mNodes[1].guid = "0x0c0a7e0100030043"; }, kIOReturnDeviceRemoved,
          "could not be opened"},
-        {"gone", [this] { mCdev.Remove(mPath); }, kIOReturnDeviceRemoved, "could not be opened"},
+        {"gone and shut down",
+         [this] {
+             mCdev.Remove(mPath);
+             mClock.Advance(SimFireWireCdev::kShutdownDelayUs);
+         },
+         kIOReturnDeviceRemoved, "could not be opened"},
     };
     for (const Row& row : rows) {
         row.arrange();

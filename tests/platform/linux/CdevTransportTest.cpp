@@ -240,6 +240,8 @@ TEST_F(CdevTransport, AVanishedDeviceAnswersDeviceRemoved)
 {
     const FWAConnectionRef ref = OpenA();
     mBus.Unplug(*mUnitA);
+    mCdev.Devices();   // the fake sees the unit leave; the kernel shuts its device down after a delay
+    mClock.Advance(SimFireWireCdev::kShutdownDelayUs);
     uint32_t value = 0;
     EXPECT_EQ(mTransport.ReadQuadlet(ref, kCoeff91, &value), kIOReturnDeviceRemoved);
     EXPECT_EQ(mTransport.WriteBlock(ref, kBlockList, 4, reinterpret_cast<const uint8_t*>("abcd")),

@@ -234,6 +234,57 @@ TEST_F(LogindTest, SleepIsAllowedAtOnceAndWakeHoldsTheNextSleepBackAgain)
     platform::SetPowerNotifications(previous);
 }
 
+// Records what reached the main thread and answers nothing: the test answers, late or on time.
+struct SilentRecorder {
+    std::vector<std::pair<platform::PowerMessage, intptr_t>> messages;
+    static void Callback(void* self, platform::PowerMessage message, intptr_t argument)
+    {
+        static_cast<SilentRecorder*>(self)->messages.emplace_back(message, argument);
+    }
+    intptr_t SleepArgument(size_t sleep) const
+    {
+        size_t seen = 0;
+        for (const auto& [message, argument] : messages)
+            if (message == platform::PowerMessage::SystemWillSleep && seen++ == sleep)
+                return argument;
+        ADD_FAILURE() << "no sleep " << sleep;
+        return 0;
+    }
+};
+
+// The answer to a sleep releases the inhibitor only while that sleep is under way; one that comes after
+// the wake, or after the next sleep began, must leave the inhibitor that holds the next sleep back.
+TEST_F(LogindTest, OnlyTheAnswerToTheSleepUnderWayReleasesTheInhibitor)
+{
+    struct Row {
+        const char* name;
+        std::vector<bool> signals;   // PrepareForSleep's argument: true going to sleep, false woken
+        size_t answered;             // the sleep, counted from 0, whose answer comes after all signals
+        bool holds;
+    };
+    const Row rows[] = {
+        {"answered while it sleeps", {true}, 0, false},
+        {"answered after the wake", {true, false}, 0, true},
+        {"answered during the next sleep", {true, false, true}, 0, true},
+        {"the next sleep answered", {true, false, true}, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lb::LogindPower power(connection);
+        SilentRecorder recorder;
+        ASSERT_EQ(power.Register(&SilentRecorder::Callback, &recorder), 0);
+        ASSERT_TRUE(power.HoldsInhibitor());
+        for (size_t i = 0; i < row.signals.size(); ++i) {
+            EmitPrepareForSleep(row.signals[i]);
+            ASSERT_TRUE(WaitFor([&] { return mainThread.Pending() == i + 1; }, kEventLimit));
+        }
+        mainThread.Pump();
+        ASSERT_EQ(recorder.messages.size(), row.signals.size());
+        power.AllowPowerChange(recorder.SleepArgument(row.answered));
+        EXPECT_EQ(power.HoldsInhibitor(), row.holds);
+    }
+}
+
 TEST(LogindWithoutBus, RestartAndSleepNotificationsRefuse)
 {
     lb::LogindRestart restart(nullptr);

@@ -213,7 +213,11 @@ TEST_F(UdevDiscovery, AUnitPresentAtStartIsListedWithItsCard)
 TEST_F(UdevDiscovery, AUnitUnpluggedWhileItIsOpenedIsSkippedAndComesBackWhenReplugged)
 {
     const std::string unit = AddDevice("fw1", "0x0c0a7e", kXLGuid);
-    mCdev.FailInfo("/dev/fw1", ENODEV);
+    // Unplugged before discovery opens it, and shut down since: its node refuses to open (ENODEV).
+    const std::shared_ptr<sim::SimUnit> plugged = mBus.UnitAtNode(0xFFC1);
+    mBus.Unplug(*plugged);
+    mCdev.Devices();
+    mClock.Advance(SimFireWireCdev::kShutdownDelayUs);
     Start();
     EXPECT_EQ(mList->GetCount(), 0);
     ASSERT_EQ(mLog.size(), 1u);
@@ -222,7 +226,7 @@ TEST_F(UdevDiscovery, AUnitUnpluggedWhileItIsOpenedIsSkippedAndComesBackWhenRepl
     EXPECT_EQ(mList->GetCount(), 0);
     EXPECT_TRUE(mListener.removed.empty());
 
-    mCdev.FailInfo("/dev/fw1", 0);
+    mBus.Plug(plugged);
     Send(unit, "add");
     EXPECT_EQ(mList->GetCount(), 1);
 }
