@@ -1,8 +1,10 @@
 // The updater's conversation with the boot loader: the simulated unit answers, with the input choosing
 // its quirks (block sizes it offers, silence, stale echoes, refusals) and passing, rewriting or failing
-// each transfer on the way (any response record, any block size, any boot-information word). Block data
-// never reaches beyond the data window or past the block size the unit reported, progress never runs
-// back, and the drivers are loaded again at the end.
+// each transfer on the way (any response record, any block size, any boot-information word), and the
+// drivers refusing rights, missing, or failing to unload or load. Block data never reaches beyond the
+// data window (some images are longer than it) or past the block size the unit reported, progress never
+// runs back, a failed unload or refused rights stop the update before the unit is touched, and every
+// driver the updater took down is loaded again at the end.
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
 #include "protocol/BootLoaderMap.h"
@@ -27,6 +29,9 @@ namespace sim = platform::sim;
 namespace {
 
 constexpr size_t kMaxPayload = 4096;   // past the header; with a block size of 1 still quick
+// An image longer than the data window, so a block size past the window would show in the blocks sent;
+// only with a block size offered this large, so as not to send it in thousands of blocks.
+constexpr uint32_t kLongImageBlockSize = 1024;
 constexpr uint8_t kBeginCommand = 4;   // the start request, whose answer carries the block size
 
 uint32_t Le32(const uint8_t* bytes)
@@ -223,6 +228,60 @@ bool SetQuirks(fuzzing::ByteSource& in, sim::SimBootLoader& unit, uint32_t* bloc
     return flags == 0;
 }
 
+// What the input scripts of the drivers: the rights answer, drivers missing, one unload and one load
+// that fail.
+struct DriverScript {
+    platform::AdminRights rights = platform::AdminRights::Granted;
+    bool installed[platform::kFireWireAudioDriverCount] = {true, true};
+    std::optional<platform::FireWireAudioDriver> failedUnload;
+    std::optional<platform::FireWireAudioDriver> failedLoad;
+};
+
+platform::FireWireAudioDriver DriverOf(bool mlan)
+{
+    return mlan ? platform::FireWireAudioDriver::MLanAudio : platform::FireWireAudioDriver::FireWireAudio;
+}
+
+bool Installed(const DriverScript& script, platform::FireWireAudioDriver driver)
+{
+    return script.installed[static_cast<size_t>(driver)];
+}
+
+// One byte of flags, and a byte for each failure's result.
+DriverScript ScriptDrivers(fuzzing::ByteSource& in, sim::SimDriverControl& drivers)
+{
+    using platform::DriverResult;
+    DriverScript script;
+    const uint8_t flags = in.Byte();
+    static constexpr platform::AdminRights kRights[] = {platform::AdminRights::Granted, platform::AdminRights::Granted,
+                                                        platform::AdminRights::Refused,
+                                                        platform::AdminRights::Unavailable};
+    script.rights = kRights[flags & 3];
+    drivers.SetRightsAnswer(script.rights);
+    for (bool mlan : {false, true}) {
+        if (flags & (mlan ? 0x08 : 0x04)) {
+            script.installed[static_cast<size_t>(DriverOf(mlan))] = false;
+            drivers.SetInstalled(DriverOf(mlan), false);
+        }
+    }
+    // NotLoaded from an unload is no failure: the driver was not there to take down.
+    static constexpr DriverResult kUnloadResults[] = {DriverResult::Failed, DriverResult::NoRights,
+                                                      DriverResult::NotStarted, DriverResult::NotLoaded};
+    static constexpr DriverResult kLoadResults[] = {DriverResult::Failed, DriverResult::NoRights,
+                                                    DriverResult::NotStarted};
+    if (flags & 0x10) {
+        const DriverResult result = kUnloadResults[in.Byte() % std::size(kUnloadResults)];
+        drivers.FailUnload(DriverOf(flags & 0x20), result);
+        if (result != DriverResult::NotLoaded)
+            script.failedUnload = DriverOf(flags & 0x20);
+    }
+    if (flags & 0x40) {
+        script.failedLoad = DriverOf(flags & 0x80);
+        drivers.FailLoad(*script.failedLoad, kLoadResults[in.Byte() % std::size(kLoadResults)]);
+    }
+    return script;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -236,19 +295,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string state = fuzzing::ScratchFolder("boot-loader") + "/unit";
     std::error_code ignored;
     std::filesystem::remove_all(state, ignored);
-    const bool sl = in.Byte() & 1;
+    // Bit 0 picks the model; bit 1 has the drivers scripted.
+    const uint8_t first = in.Byte();
+    const bool sl = first & 1;
     sim::SimFireWireDevices bus;
     const std::shared_ptr<sim::SimBootLoader> unit =
         bus.AddUnit(sim::MakeUnitGuid(sl ? UnitIdentity::kModelFieldSL : UnitIdentity::kModelFieldXL, 0x0042), state);
     unit->SetTraceEnabled(false);
     uint32_t blockSize = 0;
     const bool plainUnit = SetQuirks(in, *unit, &blockSize);
-    std::vector<uint8_t> image = sim::MakeSimFirmwareImage(
-        sl ? UnitIdentity::kModelIdSL : UnitIdentity::kModelIdXL, in.Word(),
-        firmware::kHeaderSize + (in.Word() % (kMaxPayload + 1)));
+    const uint32_t version = in.Word();
+    const uint32_t sizeWord = in.Word();
+    size_t payload = sizeWord % (kMaxPayload + 1);
+    if ((sizeWord & 0x80000000u) && blockSize >= kLongImageBlockSize)
+        payload += bootloader::kRequestDataWindow;
+    std::vector<uint8_t> image = sim::MakeSimFirmwareImage(sl ? UnitIdentity::kModelIdSL : UnitIdentity::kModelIdXL,
+                                                           version, firmware::kHeaderSize + payload);
+    const std::vector<uint8_t> storedBefore = unit->FirmwareStore();
 
     platform::sim::SimDriverControl drivers;
     platform::ScopedDriverControl useDrivers(drivers);
+    const DriverScript script = first & 2 ? ScriptDrivers(in, drivers) : DriverScript{};
     MeddledBus meddled(bus, in);
     platform::ScopedFireWireDevices useBus(meddled);
     {
@@ -258,6 +325,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         downloader.mProgressContext = &progress;
         unsigned long version = 0;
         const SWDownloadError opened = downloader.OpenAndAuthorize();
+        // Without rights nothing is unloaded; drivers that would not go keep the unit from the update.
+        const bool stopped = script.rights != platform::AdminRights::Granted ||
+                             (script.failedUnload && Installed(script, *script.failedUnload));
+        if (stopped && opened != kSWDownloadNoRights)
+            __builtin_trap();
+        if (script.rights != platform::AdminRights::Granted) {
+            for (const sim::SimDriverControl::Call& call : drivers.Calls()) {
+                if (call.kind == sim::SimDriverControl::Call::Unload)
+                    __builtin_trap();
+            }
+        }
         if (opened == kSWDownloadSuccess &&
             downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &version) == kSWDownloadSuccess) {
             const SWDownloadError result = downloader.DownloadBCDOver1394();
@@ -270,11 +348,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (result == kSWDownloadSuccess && progress.sent != image.size())
                 __builtin_trap();
         }
+        if (opened != kSWDownloadSuccess && unit->FirmwareStore() != storedBefore)
+            __builtin_trap();
     }
-    // Whatever happened, the drivers the updater unloaded are back.
-    if (!drivers.IsLoaded(platform::FireWireAudioDriver::FireWireAudio) ||
-        !drivers.IsLoaded(platform::FireWireAudioDriver::MLanAudio))
-        __builtin_trap();
+    // Whatever happened, the drivers the updater unloaded are back, but for one whose load was made to fail.
+    for (bool mlan : {false, true}) {
+        const platform::FireWireAudioDriver driver = DriverOf(mlan);
+        if (Installed(script, driver) && script.failedLoad != driver && !drivers.IsLoaded(driver))
+            __builtin_trap();
+    }
     CLog::log.Clear();
     return 0;
 }

@@ -1,8 +1,9 @@
 // The driver helper runs as root: any argv against any sysfs tree the input builds (nodes with any
-// "guid" text, unit devices with any "driver" link, driver folders whose files may be missing or
-// unwritable). Bad arguments change nothing; a run writes only its unit's names, and only into the
-// unbind file of the driver bound to it or into drivers_probe. Then the unprivileged side drives the
-// helper through pkexec's answers over the same tree.
+// "guid" text and names that share a prefix, unit devices with any "driver" link, driver files missing,
+// unwritable or replaced by a link to a regular file). Bad arguments, near misses of a node's own GUID
+// among them, change nothing; a run writes only its unit's names, and only into the unbind file of the
+// driver bound to it or into drivers_probe. Then the unprivileged side drives the helper through
+// pkexec's answers over the same tree.
 #include "platform/linux/DriverHelper.h"
 #include "platform/linux/FireWireSysfs.h"
 #include "platform/linux/SysfsDriverControl.h"
@@ -10,6 +11,7 @@
 #include "tests/support/ByteSource.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,9 +47,15 @@ std::string Hex16(uint64_t value)
     return text;
 }
 
+// Node numbers whose names share a prefix ("fw1", "fw10"), as the kernel numbers nodes on from fw0.
+constexpr unsigned kNodeNumbers[] = {0, 1, 2, 3, 10, 11, 12, 21};
+// A regular file outside the driver files, the target of the links put in their place.
+constexpr const char* kBait = "/bait";
+
 // A file the kernel would refuse to write is, here, a folder in its place (writing it fails); a missing
-// one fails to open; a symlink is refused by the helper's O_NOFOLLOW.
-void MakeAttribute(const std::string& path, uint8_t kind)
+// one fails to open. A link in its place points at a regular file, which a write that follows it would
+// change: open(2) with O_NOFOLLOW fails with ELOOP when the last component is a symbolic link.
+void MakeAttribute(const std::string& root, const std::string& path, uint8_t kind)
 {
     std::error_code ignored;
     switch (kind % 4) {
@@ -59,8 +67,39 @@ void MakeAttribute(const std::string& path, uint8_t kind)
         fs::create_directories(path, ignored);
         break;
     default:
-        fs::create_symlink("../../devices", path, ignored);
+        fs::create_symlink(root + kBait, path, ignored);
         break;
+    }
+}
+
+// A node's GUID as an argument: as the unprivileged side writes it (`kind` below 160), or a near miss
+// that names the same number in another shape, which the helper must refuse like any other bad argument.
+std::string GuidArgument(uint64_t guid, uint8_t kind)
+{
+    const std::string digits = Hex16(guid);
+    if (kind < 160)
+        return digits;
+    switch (kind % 8) {
+    case 0:
+        return digits.substr(1);   // 15 digits: a family GUID starts with 0, so the number is the same
+    case 1:
+        return "0" + digits;       // 17 digits, the same number
+    case 2:
+        return "0x" + digits;      // the attribute's own form
+    case 3:
+        return digits + "\n";
+    case 4:
+        return " " + digits;
+    case 5:
+        return digits.substr(0, 15);
+    case 6:
+        return digits + "0";
+    default: {
+        std::string upper = digits;   // upper case: still exactly 16 hex digits, so valid
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+    }
     }
 }
 
@@ -74,18 +113,19 @@ Tree BuildTree(fuzzing::ByteSource& in, const std::string& root)
     Tree tree{root, {}};
     std::error_code ignored;
     fs::create_directories(root + kDevicesDir, ignored);
+    fuzzing::WriteWholeFile(root + kBait, "bait");
     for (const char* driver : kDrivers) {
         const uint8_t kind = in.Byte();
         if (kind % 5 == 4)
             continue;   // no such driver
         fs::create_directories(root + kDriversDir + driver, ignored);
-        MakeAttribute(root + kDriversDir + driver + "/unbind", kind);
+        MakeAttribute(root, root + kDriversDir + driver + "/unbind", kind);
     }
-    MakeAttribute(root + "/bus/firewire/drivers_probe", in.Byte());
+    MakeAttribute(root, root + "/bus/firewire/drivers_probe", in.Byte());
 
     const size_t nodes = in.Byte() % (kMaxNodes + 1);
     for (size_t n = 0; n < nodes; ++n) {
-        const std::string node = "fw" + std::to_string(in.Byte() % 8);
+        const std::string node = "fw" + std::to_string(kNodeNumbers[in.Byte() % std::size(kNodeNumbers)]);
         const std::string dir = root + kDevicesDir + node;
         // A node named twice is made again from scratch, whatever its "guid" was.
         fs::remove_all(dir + "/guid", ignored);
@@ -139,15 +179,45 @@ std::map<std::string, std::string> Snapshot(const std::string& root)
     return entries;
 }
 
-bool IsUnitOf(const std::string& text, const std::optional<lb::FireWireNode>& node)
+// The GUID a node's "guid" entry of the snapshot shows. The kernel writes "0x%08x%08x\n"
+// (drivers/firewire/core-device.c, guid_show); digits of either case are taken, as a reader may.
+std::optional<uint64_t> SnapshotGuid(const std::map<std::string, std::string>& entries, const std::string& path)
 {
-    if (!node)
+    const auto entry = entries.find(path);
+    if (entry == entries.end() || entry->second.rfind("file 0x", 0) != 0)
+        return std::nullopt;
+    std::string digits = entry->second.substr(7);
+    if (!digits.empty() && digits.back() == '\n')
+        digits.pop_back();
+    if (digits.size() != 16 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(digits, nullptr, 16);
+}
+
+// Whether `unit` names a unit device of a node whose GUID is `guid`, read from the tree as it was and
+// not through the code under test. A unit is named after its node and its index, "fw1.0" for fw1's
+// first (drivers/firewire/core-device.c, create_units: "%s.%d"), so "fw10.0" is no unit of fw1.
+bool IsUnitOf(const Tree& tree, const std::map<std::string, std::string>& before, const std::string& unit,
+              uint64_t guid)
+{
+    const size_t dot = unit.find('.');
+    if (dot == std::string::npos || dot + 1 == unit.size() ||
+        unit.find_first_not_of("0123456789", dot + 1) != std::string::npos)
         return false;
-    for (const std::string& unit : node->units) {
-        if (unit == text)
-            return true;
-    }
-    return false;
+    const std::string devices = tree.root + kDevicesDir;
+    if (before.find(devices + unit) == before.end())
+        return false;
+    return SnapshotGuid(before, devices + unit.substr(0, dot) + "/guid") == guid;
+}
+
+// The driver a unit's "driver" link named before the run: its last component, as sysfs links a
+// bound device to its driver's folder (drivers/base/dd.c, driver_sysfs_add).
+std::string SnapshotDriver(const Tree& tree, const std::map<std::string, std::string>& before, const std::string& unit)
+{
+    const auto link = before.find(tree.root + kDevicesDir + unit + "/driver");
+    if (link == before.end() || link->second.rfind("link ", 0) != 0)
+        return std::string();
+    return fs::path(link->second.substr(5)).filename().string();
 }
 
 // Checks one helper run against the tree as it was: refused arguments write nothing, and every file
@@ -175,7 +245,6 @@ void CheckRun(const Tree& tree, const std::vector<std::string>& args, int status
         if (canonical == guid && status == lb::kHelperNoUnit)
             __builtin_trap();
     }
-    const std::optional<lb::FireWireNode> node = lb::FindNode(tree.root, guid);
     for (const auto& [path, what] : after) {
         const auto old = before.find(path);
         if (old != before.end() && old->second == what)
@@ -183,9 +252,12 @@ void CheckRun(const Tree& tree, const std::vector<std::string>& args, int status
         // Only an existing regular file is ever written, never created.
         if (old == before.end() || what.rfind("file ", 0) != 0 || old->second.rfind("file ", 0) != 0)
             __builtin_trap();
+        const std::string unit = what.substr(5);
         const bool probe = path == tree.root + "/bus/firewire/drivers_probe";
-        const bool unbind = path.rfind(tree.root + kDriversDir, 0) == 0 && fs::path(path).filename() == "unbind";
-        if (!(args[0] == "bind" ? probe : unbind) || !IsUnitOf(what.substr(5), node))
+        // A unit written to another driver's unbind is refused by the kernel (drivers/base/bus.c,
+        // unbind_store: only when dev->driver == drv).
+        const bool unbind = path == tree.root + kDriversDir + SnapshotDriver(tree, before, unit) + "/unbind";
+        if (!(args[0] == "bind" ? probe : unbind) || !IsUnitOf(tree, before, unit, guid))
             __builtin_trap();
         written = true;
     }
@@ -300,7 +372,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (kind < 128)
             args.emplace_back(lb::kBindVerb);
         else if (kind < 192 && !tree.canonicalGuids.empty())
-            args.push_back(Hex16(std::next(tree.canonicalGuids.begin(), in.Byte() % tree.canonicalGuids.size())->second));
+            args.push_back(GuidArgument(
+                std::next(tree.canonicalGuids.begin(), in.Byte() % tree.canonicalGuids.size())->second, kind));
         else
             args.push_back(in.Text(kMaxText));
     }

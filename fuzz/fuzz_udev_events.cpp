@@ -119,6 +119,8 @@ UMockdevTestbed* Testbed()
             std::fprintf(stderr, "fuzz_udev_events runs under umockdev-wrapper\n");
             std::abort();
         }
+        // The testbed's folder goes only with the testbed; kept to the exit, it would stay behind.
+        std::atexit([] { g_object_unref(Testbed()); });
         return made;
     }();
     return testbed;
