@@ -40,7 +40,7 @@ TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_TRUE(GetFireWireDevices().Match(UnitIdentity::kVendorId).empty());
         FWAConnectionRef ref = kNoFWAConnection;
-        EXPECT_NE(GetFireWireAudio().Open(0xFFC1, &ref), kIOReturnSuccess);
+        EXPECT_NE(GetFireWireAudio().Open(0x0c0a7e0100030a2full, 0xFFC1, &ref), kIOReturnSuccess);
     }
     // What was installed before comes back.
     EXPECT_EQ(&GetDeviceRegistry(), &before);

@@ -107,9 +107,17 @@ protected:
 
     void Start()
     {
+        StartRegistry();
+        StartList();
+    }
+    void StartRegistry()
+    {
         mRegistry = std::make_unique<UdevDeviceRegistry>(mCdev, [this](const std::string& line) { mLog.push_back(line); });
         ASSERT_TRUE(mRegistry->Start(false));
         mScopedRegistry = SetDeviceRegistry(mRegistry.get());
+    }
+    void StartList()
+    {
         mList = std::make_unique<DeviceList>(&mListener);
         mMain.Pump();
     }
@@ -120,6 +128,21 @@ protected:
         umockdev_testbed_uevent(mTestbed, syspath.c_str(), action);
         EXPECT_GT(mRegistry->ProcessEvents(kEventWaitMs), 0) << action;
         mMain.Pump();
+    }
+
+    // Unit B joins as /dev/fw2: the reset it causes gives unit A (/dev/fw1, 0xFFC1) 0xFFC4 and B A's old 0xFFC1.
+    std::shared_ptr<sim::SimUnit> JoinUnitB()
+    {
+        sim::SimUnit::Config config;
+        config.nodeId = 0xFFC2;
+        config.serial = 0x0B00;
+        config.persistent = false;
+        std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
+        mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
+        char guidB[24] = {};
+        std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
+        Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+        return unitB;
     }
 
     ~UdevDiscovery() override { SetDeviceRegistry(mScopedRegistry); }
@@ -243,27 +266,18 @@ TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
     const std::string unitA = AddDevice("fw1", "0x0c0a7e", kXLGuid);
     Start();
     ASSERT_EQ(mList->GetCount(), 1);
-    // A second unit joins: the reset it causes gives unit A another node id and the new unit A's old one.
-    sim::SimUnit::Config config;
-    config.nodeId = 0xFFC2;
-    config.serial = 0x0B00;
-    config.persistent = false;
-    std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
-    mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
-    char guidB[24] = {};
-    std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
-    Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+    const std::shared_ptr<sim::SimUnit> unitB = JoinUnitB();
     ASSERT_EQ(mList->GetCount(), 2);
 
     struct Row {
-        uint32_t nodeId;
+        uint32_t nodeId;   // as published, or as now
         std::shared_ptr<sim::SimUnit> unit;
     };
     const std::shared_ptr<sim::SimUnit> a = mBus.UnitWithGuid(0x0c0a7e0100030a2full);
     ASSERT_NE(a, nullptr);
-    for (const Row& row : {Row{0xFFC1, unitB}, Row{0xFFC4, a}}) {
+    for (const Row& row : {Row{0xFFC1, a}, Row{0xFFC4, a}, Row{0xFFC2, unitB}, Row{0xFFC1, unitB}}) {
         FWAConnectionRef ref = kNoFWAConnection;
-        ASSERT_EQ(mTransport.Open(row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
+        ASSERT_EQ(mTransport.Open(row.unit->Guid(), row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
         ASSERT_EQ(mTransport.WriteQuadlet(ref, {0, 0x0001, 91 * 4}, row.nodeId), kIOReturnSuccess);
         EXPECT_EQ(row.unit->Coefficient(91), row.nodeId);
         mTransport.Close(ref);
@@ -275,6 +289,30 @@ TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
     Send(unitA, "change");
     EXPECT_EQ(mList->GetCount(), 1);
     EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
+}
+
+TEST_F(UdevDiscovery, AUnitWhoseFirstOpenFailedReachesItselfAfterABusResetRenumbersIt)
+{
+    constexpr uint64_t kGuidA = 0x0c0a7e0100030a2full;
+    AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    StartRegistry();
+    // Unit A is published at 0xFFC1, and the unit layer's first open of it fails.
+    mCdev.FailInfo("/dev/fw1", EIO);
+    StartList();
+    ASSERT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mList->OpenAVC(kGuidA), nullptr);
+    mCdev.FailInfo("/dev/fw1", 0);
+
+    const std::shared_ptr<sim::SimUnit> unitB = JoinUnitB();
+    ASSERT_EQ(mList->GetCount(), 2);
+
+    // A's connection, opened now, writes to A and never to B.
+    kvAVC* a = mList->OpenAVC(kGuidA);
+    ASSERT_NE(a, nullptr);
+    CoeffValue value{91, 0x5A5A};
+    ASSERT_EQ(a->SetValues(&value, 1), 0);
+    EXPECT_EQ(mBus.UnitWithGuid(kGuidA)->Coefficient(91), 0x5A5Au);
+    EXPECT_NE(unitB->Coefficient(91), 0x5A5Au);
 }
 
 } // namespace
