@@ -31,7 +31,7 @@ public:
         config.persistent = false;
         config.trace = true;   // the transfers are counted
         mUnit = mBus.Plug(config);
-        AVCIO* device = new AVCIO(mUnit->NodeId());
+        AVCIO* device = new AVCIO(mUnit->NodeId(), mUnit->Guid());
         mAVC.Open(device);
         device->Release();
         MixMatrix::SetCurrentMixerHook([this] { return &mMixer; });

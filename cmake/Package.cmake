@@ -56,7 +56,10 @@ add_test(NAME desktop_metadata
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/desktop-metadata
                  -DMETAINFO_ID=${CORVANE_METAINFO_ID} -P ${CMAKE_SOURCE_DIR}/cmake/CheckDesktopMetadata.cmake)
 add_test(NAME man_pages COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckManPages.cmake)
-set_tests_properties(metainfo_valid desktop_entries_valid desktop_metadata man_pages PROPERTIES LABELS unit
+# The package's postinst, which applies the udev rule to units already plugged in, against a stand-in udevadm.
+add_test(NAME package_postinst COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/postinst-test.sh
+                                      ${CMAKE_SOURCE_DIR}/packaging/postinst)
+set_tests_properties(metainfo_valid desktop_entries_valid desktop_metadata man_pages package_postinst PROPERTIES LABELS unit
                      TIMEOUT ${CORVANE_TEST_TIMEOUT})
 
 # The Debian package. Its paths are those the build was configured with, so the polkit action names the
@@ -84,6 +87,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Installing applies the udev rule to the units already plugged in.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 include(CPack)

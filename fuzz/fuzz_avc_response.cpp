@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kvAVC avc;
     {
         platform::ScopedFireWireAudio scoped(quiet);
-        device = new AVCIO(1);
+        device = new AVCIO(1, 1);
         if (avc.Open(device) != 0)
             __builtin_trap();
     }

@@ -21,7 +21,7 @@ class BootBlockBus final : public platform::FireWireAudio {
 public:
     BootBlockBus(const uint8_t* block, size_t size, uint8_t kinds) : mBlock(block), mSize(size), mKinds(kinds) {}
 
-    IOReturn Open(uint32_t, platform::FWAConnectionRef* connection) override
+    IOReturn Open(uint64_t, uint32_t, platform::FWAConnectionRef* connection) override
     {
         *connection = 1;
         return kIOReturnSuccess;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     BootBlockBus bus(data + 1, size - 1, data[0]);
     platform::ScopedFireWireAudio scoped(bus);
-    AVCIO* device = new AVCIO(1);
+    AVCIO* device = new AVCIO(1, 1);
     kvAVC avc;
     const int result = avc.Open(device);
     const bool whole = size - 1 >= bootloader::kBootInfoSize;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::ByteSource in(data, size);
     fuzzing::FuzzedBus answers(in);
     platform::ScopedFireWireAudio scoped(answers);
-    AVCIO* device = new AVCIO(1 + in.Byte());
+    AVCIO* device = new AVCIO(1 + in.Byte(), 1);
     kvAVC avc;
     bool attached = avc.Open(device) == 0;
     if (attached != avc.mValid)

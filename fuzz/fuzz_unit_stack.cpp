@@ -28,10 +28,10 @@ class MeddlingBus final : public platform::FireWireAudio {
 public:
     MeddlingBus(platform::sim::SimBus& bus, fuzzing::ByteSource& in) : mBus(bus), mIn(in) {}
 
-    IOReturn Open(uint32_t node, platform::FWAConnectionRef* connection) override
+    IOReturn Open(uint64_t guid, uint32_t node, platform::FWAConnectionRef* connection) override
     {
         const Choice choice = Choose();
-        return choice == Choice::kFault ? Fault() : mBus.Open(node, connection);
+        return choice == Choice::kFault ? Fault() : mBus.Open(guid, node, connection);
     }
     IOReturn Close(platform::FWAConnectionRef connection) override { return mBus.Close(connection); }
     IOReturn ReadQuadlet(platform::FWAConnectionRef connection, const platform::FWAddress& address,

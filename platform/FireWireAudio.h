@@ -1,4 +1,4 @@
-// Access to a FireWire audio unit's address space and AV/C commands, by node id; a process-wide backend.
+// Access to a FireWire audio unit's address space and AV/C commands, by GUID; a process-wide backend.
 #pragma once
 #include "platform/IOReturn.h"
 #include "platform/ServiceSlot.h"
@@ -24,8 +24,10 @@ class FireWireAudio {
 public:
     virtual ~FireWireAudio() = default;
 
-    // Opens the unit at `nodeId`; on success *connection is a usable reference, else it is untouched.
-    virtual IOReturn Open(uint32_t nodeId, FWAConnectionRef* connection) = 0;
+    // Opens the unit whose GUID is `guid`; on success *connection is a usable reference to that unit
+    // and no other, else it is untouched. `nodeId` is where the unit was last seen: a hint only, as
+    // node ids are handed out anew at every bus reset.
+    virtual IOReturn Open(uint64_t guid, uint32_t nodeId, FWAConnectionRef* connection) = 0;
     // Releases a connection; kNoFWAConnection is accepted and does nothing.
     virtual IOReturn Close(FWAConnectionRef connection) = 0;
 

@@ -1,5 +1,7 @@
 #include "sim/SimBus.h"
 
+#include <algorithm>
+
 namespace platform::sim {
 
 void SimBus::Plug(std::shared_ptr<SimUnit> unit)
@@ -81,7 +83,7 @@ void SimBus::ScriptOpen(uint32_t nodeId, IOReturn result, int count)
     mOpenScripts[nodeId] = OpenScript{result, count};
 }
 
-IOReturn SimBus::Open(uint32_t nodeId, FWAConnectionRef* connection)
+IOReturn SimBus::Open(uint64_t guid, uint32_t nodeId, FWAConnectionRef* connection)
 {
     if (!connection)
         return kIOReturnError;
@@ -94,9 +96,13 @@ IOReturn SimBus::Open(uint32_t nodeId, FWAConnectionRef* connection)
                 --script->second.remaining;
             return script->second.result;
         }
+        // The node id is a hint: another unit may sit there now, and the one asked for elsewhere.
         auto it = mUnits.find(nodeId);
+        if (it == mUnits.end() || it->second->Guid() != guid)
+            it = std::find_if(mUnits.begin(), mUnits.end(), [&](const auto& entry) { return entry.second->Guid() == guid; });
         if (it == mUnits.end())
             return kIOReturnError;
+        nodeId = it->first;
         unit = it->second;
     }
     // The unit may refuse (a script, a restart); it is asked without the bus locked.

@@ -1,4 +1,5 @@
 // The simulated FireWire bus: holds units by node id and serves the FireWireAudio calls to them.
+// A connection is to the unit of the GUID asked for, wherever it sits.
 #pragma once
 #include "platform/FireWireAudio.h"
 #include "sim/SimUnit.h"
@@ -35,7 +36,7 @@ public:
     void ScriptOpen(uint32_t nodeId, IOReturn result, int count = 1);
 
     // FireWireAudio
-    IOReturn Open(uint32_t nodeId, FWAConnectionRef* connection) override;
+    IOReturn Open(uint64_t guid, uint32_t nodeId, FWAConnectionRef* connection) override;
     IOReturn Close(FWAConnectionRef connection) override;
     IOReturn ReadQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t* value) override;
     IOReturn WriteQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t value) override;

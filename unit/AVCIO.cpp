@@ -34,10 +34,10 @@ bool IsWorthRetrying(int result)
 
 } // namespace
 
-AVCIO::AVCIO(const uint32_t& nodeId) : mNodeID(nodeId)
+AVCIO::AVCIO(const uint32_t& nodeId, uint64_t guid) : mNodeID(nodeId), mGUID(guid)
 {
     if (mNodeID != 0)
-        platform::GetFireWireAudio().Open(mNodeID, &mRef);
+        platform::GetFireWireAudio().Open(mGUID, mNodeID, &mRef);
 }
 
 AVCIO::~AVCIO()
@@ -51,7 +51,7 @@ int AVCIO::Transfer(const char* what, Attempt attempt)
 {
     platform::FireWireAudio& bus = platform::GetFireWireAudio();
     if (mRef == platform::kNoFWAConnection && mNodeID != 0)
-        bus.Open(mNodeID, &mRef);
+        bus.Open(mGUID, mNodeID, &mRef);
     if (mRef == platform::kNoFWAConnection)
         return kNoConnection;
 

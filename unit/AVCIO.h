@@ -20,8 +20,9 @@ public:
     static constexpr uint64_t kRetryWaitUs = 600'000;   // after a time-out or busy answer
     static constexpr int kNoConnection = -1;
 
-    // Opens the unit unless nodeId is 0; a failed open is tried again before each transfer.
-    explicit AVCIO(const uint32_t& nodeId);
+    // Opens the unit with `guid` unless nodeId is 0; a failed open is tried again before each transfer.
+    // The connection is to that unit alone: the node id is only where it was found.
+    AVCIO(const uint32_t& nodeId, uint64_t guid);
     ~AVCIO() override;
 
     // Every transfer returns 0, kNoConnection when the unit cannot be opened, or the last attempt's error.
@@ -37,6 +38,7 @@ public:
     int WriteBlock(uint32_t addressLo, uint32_t addressHi, const uint8_t* data, const uint32_t* length);
 
     uint32_t NodeID() const { return mNodeID; }
+    uint64_t GUID() const { return mGUID; }
     bool IsOpen() const { return mRef != platform::kNoFWAConnection; }
 
 private:
@@ -44,6 +46,7 @@ private:
     int Transfer(const char* what, Attempt attempt);
 
     uint32_t mNodeID = 0;
+    uint64_t mGUID = 0;
     platform::FWAConnectionRef mRef = platform::kNoFWAConnection;
     std::mutex mMutex;
 };

@@ -175,7 +175,7 @@ void DeviceList::AddEngine(RegistryEntry engine)
     node.mNodeID = nodeId;
     node.mGUID = guid;
     node.mIsModelXL = IsXLModelGUID(guid);
-    node.mAVCIO = new AVCIO(node.mNodeID);
+    node.mAVCIO = new AVCIO(node.mNodeID, node.mGUID);
     node.mAVC = std::make_unique<kvAVC>();
     DebugLog::Printf("new kvAVC = %p\n", static_cast<void*>(node.mAVC.get()));
     // A unit whose command layer did not attach stays listed; OpenAVC tries again.

@@ -4,7 +4,22 @@
 
 #include <linux/firewire-constants.h>
 
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
 namespace platform::linux_backend {
+
+namespace {
+
+std::string GuidText(uint64_t guid)
+{
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, guid);
+    return text;
+}
+
+} // namespace
 
 uint64_t BusOffset(const FWAddress& address)
 {
@@ -18,14 +33,15 @@ CdevFireWireAudio::CdevFireWireAudio(SysCalls& calls, UnitLister units, std::fun
 
 CdevFireWireAudio::~CdevFireWireAudio() = default;
 
-IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
+IOReturn CdevFireWireAudio::Open(uint64_t guid, uint32_t nodeId, FWAConnectionRef* connection)
 {
-    if (!connection || nodeId == 0)
+    if (!connection || guid == 0)
         return kIOReturnError;
     std::string denied;
     std::vector<std::unique_ptr<CdevNode>> found;
     for (const CdevUnitNode& unit : mUnits ? mUnits() : std::vector<CdevUnitNode>{}) {
-        if (unit.nodeId != 0 && unit.nodeId != nodeId)
+        // Node ids are renumbered at every bus reset and per controller; only the GUID names the unit.
+        if (unit.guid != guid)
             continue;
         std::unique_ptr<CdevNode> node;
         const IOReturn result = CdevNode::Open(mCalls, unit.devnode, node);
@@ -34,12 +50,14 @@ IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
         if (result != kIOReturnSuccess)
             continue;
         // The node may have been handed to another device since it was listed; it is closed unused.
-        if (node->Guid() != unit.guid || node->IsLocal())
-            continue;
-        if (unit.nodeId == 0 && node->NodeId() != nodeId)
+        if (node->Guid() != guid || node->IsLocal())
             continue;
         found.push_back(std::move(node));
     }
+    // Two devices that claim one GUID: the one still at the node id the caller knows, if only one is.
+    const auto atNode = [nodeId](const std::unique_ptr<CdevNode>& node) { return node->NodeId() == nodeId; };
+    if (found.size() > 1 && std::count_if(found.begin(), found.end(), atNode) == 1)
+        std::erase_if(found, [&](const std::unique_ptr<CdevNode>& node) { return !atNode(node); });
     if (found.size() == 1) {
         std::lock_guard lock(mMutex);
         const FWAConnectionRef ref = mNextConnection++;
@@ -48,9 +66,8 @@ IOReturn CdevFireWireAudio::Open(uint32_t nodeId, FWAConnectionRef* connection)
         return kIOReturnSuccess;
     }
     if (found.size() > 1) {
-        // Each controller numbers its own nodes: the id alone does not say which unit is meant.
         if (mLog)
-            mLog("CdevFireWireAudio::Open() : node id " + std::to_string(nodeId) + " names units on several controllers\n");
+            mLog("CdevFireWireAudio::Open() : several devices claim GUID " + GuidText(guid) + "\n");
         return kIOReturnError;
     }
     // Nodes we may not open matter only when none of the others is the unit; one of them may be.

@@ -19,14 +19,15 @@ class CdevFireWireAudio final : public FireWireAudio {
 public:
     using UnitLister = std::function<std::vector<CdevUnitNode>()>;
     // `units` lists the units' devices; no other device is ever opened. `log` receives a line
-    // (ending in a newline) when a unit's device cannot be opened or the node id names several.
+    // (ending in a newline) when a unit's device cannot be opened or several claim its GUID.
     CdevFireWireAudio(SysCalls& calls, UnitLister units, std::function<void(const std::string&)> log = {});
     ~CdevFireWireAudio() override;
 
-    // Opens the unit listed with `nodeId`, after checking that the device's configuration ROM holds
-    // the unit's GUID. kIOReturnNotPermitted when a device that could be it may not be opened by the
-    // user and no other one is it; kIOReturnError when none or several are.
-    IOReturn Open(uint32_t nodeId, FWAConnectionRef* connection) override;
+    // Opens the device listed with `guid`, after checking that its configuration ROM holds that GUID;
+    // `nodeId` only chooses between devices that claim the same GUID. kIOReturnNotPermitted when a
+    // device that could be it may not be opened by the user and no other one is it; kIOReturnError
+    // when none or several are.
+    IOReturn Open(uint64_t guid, uint32_t nodeId, FWAConnectionRef* connection) override;
     IOReturn Close(FWAConnectionRef connection) override;
     IOReturn ReadQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t* value) override;
     IOReturn WriteQuadlet(FWAConnectionRef connection, const FWAddress& address, uint32_t value) override;

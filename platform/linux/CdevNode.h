@@ -31,8 +31,8 @@ struct ResetRule {
     bool sideEffects = false;
 };
 
-// A unit's device as discovery knows it: the node, the GUID sysfs gives for it, and the node id
-// discovery holds for it (0 when it holds none: then the device's node id now counts).
+// A unit's device as discovery knows it: the node, the GUID sysfs gives for it, and the node id it
+// had when discovery found it (0 when unknown); bus resets renumber nodes, so only the GUID names it.
 struct CdevUnitNode {
     std::string devnode;
     uint64_t guid = 0;

@@ -159,19 +159,6 @@ void UdevDeviceRegistry::Handle(udev_device* device)
         Removed(device);
     else if (action.empty() || action == "add" || action == "change")
         Added(device);
-    if (!action.empty())
-        RefreshNodeIds();
-}
-
-void UdevDeviceRegistry::RefreshNodeIds()
-{
-    for (auto& [path, unit] : mUnits) {
-        std::unique_ptr<CdevNode> node;
-        // A device that cannot be opened now, or holds another GUID, keeps what was known; its own
-        // uevent follows.
-        if (CdevNode::Open(mCalls, unit.devnode, node) == kIOReturnSuccess && node->Guid() == unit.guid)
-            unit.nodeId = node->NodeId();
-    }
 }
 
 void UdevDeviceRegistry::Added(udev_device* device)

@@ -4,10 +4,9 @@
 // unit is recorded for the audio driver link.
 //
 // A unit is known by its GUID and its /dev/fw*, which the kernel keeps across bus resets. Its node
-// id changes at every reset, with no uevent, and names it only together with its controller. The
-// node ids held are read again from the devices at every uevent of the bus (a device that comes,
-// goes or changes resets the bus); the transport opens a unit by the node id held for it, and
-// checks the GUID of what it opens (UnitNodes).
+// id changes at every reset, with no uevent, and names it only together with its controller: the
+// node id published is where the unit was found, and the transport opens a unit by its GUID
+// (UnitNodes), checking the GUID of what it opens.
 #pragma once
 #include "platform/DeviceRegistry.h"
 #include "platform/linux/CdevNode.h"
@@ -48,7 +47,7 @@ public:
     // The ALSA card ("card1") whose sysfs parent is the unit with `guid`; empty when none is known.
     std::string AlsaCard(uint64_t guid) const;
     size_t UnitCount() const;
-    // The units' devices with the node ids held for them, for the transport. Thread-safe.
+    // The units' devices with their GUIDs and the node ids they were found at, for the transport. Thread-safe.
     std::vector<CdevUnitNode> UnitNodes() const;
 
     // DeviceRegistry
@@ -64,7 +63,7 @@ private:
     struct Unit {
         uint64_t guid = 0;
         std::string devnode;
-        uint32_t nodeId = 0;   // as published, then as read again
+        uint32_t nodeId = 0;   // as published
         RegistryEntry device = kNoRegistryEntry;
         std::string card;
     };
@@ -72,7 +71,6 @@ private:
     void Added(udev_device* device);
     void Removed(udev_device* device);
     void CardAdded(udev_device* card);
-    void RefreshNodeIds();
     void Handle(udev_device* device);
     std::string FindCard(udev_device* unit);
     void Log(const std::string& line);

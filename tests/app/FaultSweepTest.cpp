@@ -65,12 +65,12 @@ public:
     // The units taken off the bus by the fault, by their index in the world.
     std::vector<size_t> unplugged;
 
-    IOReturn Open(uint32_t node, FWAConnectionRef* connection) override
+    IOReturn Open(uint64_t guid, uint32_t node, FWAConnectionRef* connection) override
     {
         IOReturn result = 0;
         if (Intercept(node, &result))
             return result;
-        result = mInner.Open(node, connection);
+        result = mInner.Open(guid, node, connection);
         if (result == kIOReturnSuccess)
             mNodes[*connection] = node;
         return result;

@@ -89,7 +89,7 @@ class FuzzedBus final : public platform::FireWireAudio {
 public:
     explicit FuzzedBus(ByteSource& in) : mIn(in) {}
 
-    IOReturn Open(uint32_t, platform::FWAConnectionRef* connection) override
+    IOReturn Open(uint64_t, uint32_t, platform::FWAConnectionRef* connection) override
     {
         const IOReturn result = Result(mIn);
         if (result == kIOReturnSuccess)

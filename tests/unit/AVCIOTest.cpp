@@ -53,7 +53,7 @@ TEST_F(AVCIOTest, BusyAndTimeoutAreRetriedThreeTimesWithWaits)
     for (TransferKind kind :
          {TransferKind::QuadletRead, TransferKind::QuadletWrite, TransferKind::BlockWrite, TransferKind::AVC}) {
         for (const Row& row : rows) {
-            AVCIO io(kNode);
+            AVCIO io(kNode, mUnit->Guid());
             mUnit->ClearScripts();
             mUnit->ClearTrace();
             for (IOReturn answer : row.answers)
@@ -70,7 +70,7 @@ TEST_F(AVCIOTest, BusyAndTimeoutAreRetriedThreeTimesWithWaits)
 
 TEST_F(AVCIOTest, NodeIdZeroSendsNothing)
 {
-    AVCIO io(0);
+    AVCIO io(0, mUnit->Guid());
     EXPECT_FALSE(io.IsOpen());
     for (TransferKind kind :
          {TransferKind::QuadletRead, TransferKind::QuadletWrite, TransferKind::BlockWrite, TransferKind::AVC})
@@ -82,7 +82,7 @@ TEST_F(AVCIOTest, NodeIdZeroSendsNothing)
 TEST_F(AVCIOTest, FailedOpenIsTriedAgainAtTheNextTransfer)
 {
     mBus.ScriptOpen(kNode, kIOReturnError, 2);
-    AVCIO io(kNode);
+    AVCIO io(kNode, mUnit->Guid());
     EXPECT_FALSE(io.IsOpen());
     EXPECT_EQ(Call(io, TransferKind::QuadletRead), -1);   // second open fails too: nothing sent
     EXPECT_TRUE(mUnit->Trace().empty());
@@ -93,7 +93,7 @@ TEST_F(AVCIOTest, FailedOpenIsTriedAgainAtTheNextTransfer)
 
 TEST_F(AVCIOTest, ReleaseClosesTheConnection)
 {
-    auto* io = new AVCIO(kNode);
+    auto* io = new AVCIO(kNode, mUnit->Guid());
     io->Retain();
     EXPECT_EQ(mBus.OpenConnections(), 1u);
     io->Release();
@@ -104,7 +104,7 @@ TEST_F(AVCIOTest, ReleaseClosesTheConnection)
 
 TEST_F(AVCIOTest, QuadletWordsAreTheBusBytesReversed)
 {
-    AVCIO io(kNode);
+    AVCIO io(kNode, mUnit->Guid());
     mUnit->SetCoefficient(5, 0x11223344);
     uint32_t word = 0;
     ASSERT_EQ(io.ReadQuadlet(5 * 4, 1, &word), 0);
@@ -118,7 +118,7 @@ TEST_F(AVCIOTest, QuadletWordsAreTheBusBytesReversed)
 
 TEST_F(AVCIOTest, ReadWordIsReversedAfterEveryAttempt)
 {
-    AVCIO io(kNode);
+    AVCIO io(kNode, mUnit->Guid());
     mUnit->SetCoefficient(5, 0x11223344);
     mUnit->Script(TransferKind::QuadletRead, kIOReturnBusy, 3);
     uint32_t word = 0xA1B2C3D4;
@@ -131,7 +131,7 @@ TEST_F(AVCIOTest, ReadWordIsReversedAfterEveryAttempt)
 
 TEST_F(AVCIOTest, BlockBytesGoUnchanged)
 {
-    AVCIO io(kNode);
+    AVCIO io(kNode, mUnit->Guid());
     const uint8_t pairs[] = {0, 0, 0, 7, 0xDE, 0xAD, 0xBE, 0xEF};
     const uint32_t length = sizeof pairs;
     ASSERT_EQ(io.WriteBlock(0x10000, 1, pairs, &length), 0);
@@ -150,12 +150,12 @@ std::vector<uint8_t> ControlFrame(uint32_t pairs)
 TEST_F(AVCIOTest, UnwantedResponsesNeverRunPastTheSharedBuffer)
 {
     const std::vector<uint8_t> frame = ControlFrame(100);   // 808 bytes: longer than the shared buffer
-    EXPECT_EQ(AVCIO(kNode).ExecuteAVC(frame.data(), static_cast<uint32_t>(frame.size()), nullptr), 0);
+    EXPECT_EQ(AVCIO(kNode, mUnit->Guid()).ExecuteAVC(frame.data(), static_cast<uint32_t>(frame.size()), nullptr), 0);
     EXPECT_EQ(mUnit->Trace().back().response.size(), 512u);
 
     AllocateAVCResponseBuffer();
     ASSERT_NE(g_AVCResponseBuffer, nullptr);
-    EXPECT_EQ(AVCIO(kNode).ExecuteAVC(frame.data(), static_cast<uint32_t>(frame.size()), nullptr), 0);
+    EXPECT_EQ(AVCIO(kNode, mUnit->Guid()).ExecuteAVC(frame.data(), static_cast<uint32_t>(frame.size()), nullptr), 0);
     EXPECT_EQ(g_AVCResponseBuffer[0], 0x09);
     EXPECT_EQ(g_AVCResponseBuffer[511], frame[511]);
     FreeAVCResponseBuffer();
@@ -164,7 +164,7 @@ TEST_F(AVCIOTest, UnwantedResponsesNeverRunPastTheSharedBuffer)
 
 TEST_F(AVCIOTest, ResponseLengthComesBack)
 {
-    AVCIO io(kNode);
+    AVCIO io(kNode, mUnit->Guid());
     const std::vector<uint8_t> frame = ControlFrame(2);
     std::vector<uint8_t> response(64);
     uint32_t length = 64;

@@ -28,7 +28,7 @@ public:
         config.serial = static_cast<uint16_t>(nodeId);
         config.trace = true;
         mUnit = bus.Plug(config);
-        AVCIO* device = new AVCIO(nodeId);
+        AVCIO* device = new AVCIO(nodeId, mUnit->Guid());
         mAVC.Open(device);
         device->Release();
         mUnit->ClearTrace();

@@ -20,7 +20,7 @@ class kvAVCTest : public AVCIOFixture {
 protected:
     kvAVCTest()
     {
-        mDevice = new AVCIO(kNode);
+        mDevice = new AVCIO(kNode, mUnit->Guid());
         g_QuadletReadOK = g_BlockWriteOK = g_QuadletWriteOK = false;
     }
     ~kvAVCTest() override
@@ -175,7 +175,7 @@ TEST_F(kvAVCTest, OpenAgainIsFreeAndAnotherConnectionIsRefused)
     EXPECT_TRUE(mUnit->Trace().empty());
     EXPECT_EQ(mDevice->RefCount(), 2u);
 
-    AVCIO* other = new AVCIO(kNode);
+    AVCIO* other = new AVCIO(kNode, mUnit->Guid());
     testing::internal::CaptureStderr();
     EXPECT_EQ(mAVC.Open(other), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -336,7 +336,10 @@ class AnswerRewritingBus : public platform::FireWireAudio {
 public:
     using Rewrite = std::function<void(uint8_t* response, uint32_t* length)>;
     AnswerRewritingBus(SimBus& bus, Rewrite rewrite) : mBus(bus), mRewrite(std::move(rewrite)) {}
-    IOReturn Open(uint32_t node, platform::FWAConnectionRef* ref) override { return mBus.Open(node, ref); }
+    IOReturn Open(uint64_t guid, uint32_t node, platform::FWAConnectionRef* ref) override
+    {
+        return mBus.Open(guid, node, ref);
+    }
     IOReturn Close(platform::FWAConnectionRef ref) override { return mBus.Close(ref); }
     IOReturn ReadQuadlet(platform::FWAConnectionRef ref, const platform::FWAddress& a, uint32_t* v) override
     {

@@ -103,7 +103,7 @@ Traffic MixerFirstPass(Backend backend)
     Transport transport(bus, backend);
 
     kvAVC avc;
-    AVCIO* io = new AVCIO(config.nodeId);
+    AVCIO* io = new AVCIO(config.nodeId, unit->Guid());
     EXPECT_EQ(avc.Open(io), 0);
     io->Release();
     MixMatrix mixer(&avc);

@@ -308,10 +308,10 @@ protected:
         return PlugTracedUnit(bus ? *bus : mBus, node, serial, rateCode);
     }
 
-    FWAConnectionRef Open(uint32_t node)
+    FWAConnectionRef Open(uint64_t guid, uint32_t node)
     {
         FWAConnectionRef ref = kNoFWAConnection;
-        EXPECT_EQ(mTransport.Open(node, &ref), kIOReturnSuccess) << std::hex << node;
+        EXPECT_EQ(mTransport.Open(guid, node, &ref), kIOReturnSuccess) << std::hex << guid << " at " << node;
         return ref;
     }
 
@@ -367,7 +367,7 @@ TEST_F(CdevKernel, BlockReadsOfEveryLengthArriveWhole)
 
 TEST_F(CdevKernel, ARequestWhoseResponseABusResetLostIsSentAgainOnlyWhenThatIsSafe)
 {
-    const FWAConnectionRef ref = Open(kNodeA);
+    const FWAConnectionRef ref = Open(mUnitA->Guid(), kNodeA);
     mUnitA->ClearTrace();
     // A read and a register write: the node sees them twice and the caller gets the answer.
     const uint64_t start = mClock.NowUs();
@@ -427,7 +427,7 @@ TEST_F(CdevKernel, ABootLoaderRecordIsNeverWrittenTwice)
 TEST_F(CdevKernel, AConnectionFollowsItsUnitThroughRenumberingAndOpensFindTheUnitByGuid)
 {
     auto unitB = Plug(kNodeB, 0x0B00, 4);
-    const FWAConnectionRef a = Open(kNodeA);
+    const FWAConnectionRef a = Open(mUnitA->Guid(), kNodeA);
     // The reset swaps the two units' node ids; /dev/fw1 and /dev/fw2 stay theirs.
     mCdev.ResetBus(0, {{"/dev/fw1", kNodeB}, {"/dev/fw2", kNodeA}});
     uint8_t rate = 0;
@@ -437,18 +437,27 @@ TEST_F(CdevKernel, AConnectionFollowsItsUnitThroughRenumberingAndOpensFindTheUni
     EXPECT_EQ(mUnitA->Coefficient(91), 5u);
     EXPECT_NE(unitB->Coefficient(91), 5u);
 
-    // Node ids now: kNodeA is unit B.
-    ASSERT_EQ(Status(Open(kNodeA), &rate), kIOReturnSuccess);
-    EXPECT_EQ(rate, 4);
-    // As discovery published them before the reset: kNodeA is still unit A, by its GUID.
-    mPublished = {{"/dev/fw1", mUnitA->Guid(), kNodeA}, {"/dev/fw2", unitB->Guid(), kNodeB}};
-    ASSERT_EQ(Status(Open(kNodeA), &rate), kIOReturnSuccess);
-    EXPECT_EQ(rate, 2);
+    // Whatever node id the caller last saw, an open reaches the unit of the GUID it names.
+    struct Row {
+        uint64_t guid;
+        uint32_t node;
+        uint8_t rate;
+    };
+    const Row rows[] = {
+        {mUnitA->Guid(), kNodeA, 2},   // as published before the reset: kNodeA is unit B's now
+        {mUnitA->Guid(), kNodeB, 2},
+        {unitB->Guid(), kNodeA, 4},
+        {unitB->Guid(), kNodeB, 4},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(Status(Open(row.guid, row.node), &rate), kIOReturnSuccess);
+        EXPECT_EQ(rate, row.rate) << std::hex << row.guid << " at " << row.node;
+    }
     // A node handed to another device is closed unused; only the listed units' nodes are opened.
     mPublished = {{"/dev/fw1", unitB->Guid(), kNodeA}};
     const size_t requests = mCdev.RequestsSent();
     FWAConnectionRef ref = kNoFWAConnection;
-    EXPECT_EQ(mTransport.Open(kNodeA, &ref), kIOReturnError);
+    EXPECT_EQ(mTransport.Open(unitB->Guid(), kNodeA, &ref), kIOReturnError);
     EXPECT_EQ(mCdev.RequestsSent(), requests);
     for (const std::string& path : mCdev.OpenedPaths())
         EXPECT_NE(path, "/dev/fw0");
@@ -460,16 +469,15 @@ TEST_F(CdevKernel, NodeIdsAreTheControllersOwn)
     sim::SimBus other;
     auto unitOnOther = Plug(kNodeA, 0x0C00, 4, &other);
     mCdev.Attach(other, card);
-    // The same node id on two controllers names no unit by itself.
-    FWAConnectionRef ref = kNoFWAConnection;
-    EXPECT_EQ(mTransport.Open(kNodeA, &ref), kIOReturnError);
-    ASSERT_FALSE(mLog.empty());
-    EXPECT_NE(mLog.back().find("several controllers"), std::string::npos);
+    // The same node id on two controllers: the GUID says which unit is meant.
+    uint8_t rate = 0;
+    for (auto [guid, expected] : {std::pair{mUnitA->Guid(), 2}, std::pair{unitOnOther->Guid(), 4}}) {
+        ASSERT_EQ(Status(Open(guid, kNodeA), &rate), kIOReturnSuccess);
+        EXPECT_EQ(rate, expected);
+    }
 
     // An FCP answer from the node with our unit's id on the other controller is not our unit's.
-    mPublished = {{"/dev/fw1", mUnitA->Guid(), kNodeA}};
-    const FWAConnectionRef a = Open(kNodeA);
-    uint8_t rate = 0;
+    const FWAConnectionRef a = Open(mUnitA->Guid(), kNodeA);
     ASSERT_EQ(Status(a, &rate), kIOReturnSuccess);
     mCdev.SetInterim(true, 3000);
     std::vector<uint8_t> foreign = StatusFrame();
@@ -596,7 +604,7 @@ TEST_F(CdevKernel, AnAnswerLeftFromAnEarlierCommandNeverAnswersTheNext)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         mUnitA->SetCoefficient(84, 2);
-        const FWAConnectionRef ref = Open(kNodeA);
+        const FWAConnectionRef ref = Open(mUnitA->Guid(), kNodeA);
         ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);   // the FCP range is this file's from here on
         row.leave(ref);
         ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);
@@ -639,8 +647,8 @@ TEST_F(CdevKernel, AnUnpluggedUnitFailsAtOnceIsRemovedAfterTheShutdownAndComesBa
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const FWAConnectionRef a = Open(kNodeA);
-        const FWAConnectionRef b = Open(kNodeB);
+        const FWAConnectionRef a = Open(mUnitA->Guid(), kNodeA);
+        const FWAConnectionRef b = Open(unitB->Guid(), kNodeB);
         mUnitA->ClearTrace();
         mBus.Unplug(*mUnitA);
         const uint64_t start = mClock.NowUs();
@@ -658,7 +666,7 @@ TEST_F(CdevKernel, AnUnpluggedUnitFailsAtOnceIsRemovedAfterTheShutdownAndComesBa
         }
         EXPECT_EQ(transfers(a), row.oldConnectionWorks ? fine : removed);
         FWAConnectionRef again = kNoFWAConnection;
-        EXPECT_EQ(mTransport.Open(kNodeA, &again), row.backAfterUs ? kIOReturnSuccess : kIOReturnError);
+        EXPECT_EQ(mTransport.Open(mUnitA->Guid(), kNodeA, &again), row.backAfterUs ? kIOReturnSuccess : kIOReturnError);
         if (row.backAfterUs) {
             EXPECT_EQ(transfers(again), fine);
         }
@@ -667,6 +675,36 @@ TEST_F(CdevKernel, AnUnpluggedUnitFailsAtOnceIsRemovedAfterTheShutdownAndComesBa
         EXPECT_EQ(mCdev.OpenFiles(), 0u);
         if (!row.backAfterUs)
             mBus.Plug(mUnitA);
+    }
+}
+
+TEST_F(CdevKernel, TwoDevicesClaimingOneGuidAreToldApartOnlyByTheNodeId)
+{
+    // A second device whose ROM carries unit A's GUID, on another controller at another node id.
+    const uint32_t card = mCdev.AddCard();
+    sim::SimBus other;
+    auto twin = Plug(kNodeB, 0x0A2F, 4, &other);
+    ASSERT_EQ(twin->Guid(), mUnitA->Guid());
+    mPublished = {{"/dev/fw1", mUnitA->Guid(), kNodeA}, {mCdev.AddTarget(MakeUnitTarget(twin), card), twin->Guid(), kNodeB}};
+    struct Row {
+        uint32_t node;
+        IOReturn result;
+        uint8_t rate;
+    };
+    const Row rows[] = {{kNodeA, kIOReturnSuccess, 2}, {kNodeB, kIOReturnSuccess, 4}, {0xFFC7, kIOReturnError, 0}};
+    for (const Row& row : rows) {
+        mLog.clear();
+        FWAConnectionRef ref = kNoFWAConnection;
+        ASSERT_EQ(mTransport.Open(mUnitA->Guid(), row.node, &ref), row.result) << std::hex << row.node;
+        uint8_t rate = 0;
+        if (row.result == kIOReturnSuccess) {
+            ASSERT_EQ(Status(ref, &rate), kIOReturnSuccess);
+            EXPECT_EQ(rate, row.rate);
+            EXPECT_TRUE(mLog.empty());
+        } else {
+            ASSERT_EQ(mLog.size(), 1u);
+            EXPECT_NE(mLog[0].find("several devices claim"), std::string::npos);
+        }
     }
 }
 

@@ -42,7 +42,7 @@ protected:
     FWAConnectionRef OpenA()
     {
         FWAConnectionRef ref = kNoFWAConnection;
-        EXPECT_EQ(mTransport.Open(kNodeA, &ref), kIOReturnSuccess);
+        EXPECT_EQ(mTransport.Open(mUnitA->Guid(), kNodeA, &ref), kIOReturnSuccess);
         return ref;
     }
 
@@ -56,27 +56,35 @@ protected:
     std::shared_ptr<SimUnit> mUnitA;
 };
 
-TEST_F(CdevTransport, OpenFindsTheNodeAtItsIdAndNeverTheHostController)
+TEST_F(CdevTransport, OpenFindsTheUnitByItsGuidAndNeverAnotherDevice)
 {
     auto unitB = Plug(kNodeB, 0x0B00, 1);
     struct Row {
-        uint32_t node;
+        uint64_t guid;
+        uint32_t node;   // the caller's hint
         IOReturn result;
+        SimUnit* unit;   // where a write through the connection lands
     };
     const Row rows[] = {
-        {kNodeA, kIOReturnSuccess},
-        {kNodeB, kIOReturnSuccess},
-        {SimFireWireCdev::kLocalNodeId, kIOReturnError},
-        {0xFFC7, kIOReturnError},
-        {0, kIOReturnError},
+        {mUnitA->Guid(), kNodeA, kIOReturnSuccess, mUnitA.get()},
+        {unitB->Guid(), kNodeB, kIOReturnSuccess, unitB.get()},
+        {mUnitA->Guid(), kNodeB, kIOReturnSuccess, mUnitA.get()},   // a hint of another unit's node
+        {mUnitA->Guid() + 1, kNodeA, kIOReturnError, nullptr},      // a unit's node, not the GUID's
+        {SimFireWireCdev::kLocalGuid, SimFireWireCdev::kLocalNodeId, kIOReturnError, nullptr},
+        {0, kNodeA, kIOReturnError, nullptr},
     };
+    uint32_t written = 100;
     for (const Row& row : rows) {
         FWAConnectionRef ref = kNoFWAConnection;
-        EXPECT_EQ(mTransport.Open(row.node, &ref), row.result) << std::hex << row.node;
-        EXPECT_EQ(ref != kNoFWAConnection, row.result == kIOReturnSuccess) << std::hex << row.node;
+        EXPECT_EQ(mTransport.Open(row.guid, row.node, &ref), row.result) << std::hex << row.guid;
+        EXPECT_EQ(ref != kNoFWAConnection, row.result == kIOReturnSuccess) << std::hex << row.guid;
+        if (!row.unit)
+            continue;
+        ASSERT_EQ(mTransport.WriteQuadlet(ref, kCoeff91, ++written), kIOReturnSuccess);
+        EXPECT_EQ(row.unit->Coefficient(91), written) << std::hex << row.guid << " at " << row.node;
     }
     // Only the connections made keep a file open.
-    EXPECT_EQ(mCdev.OpenFiles(), 2u);
+    EXPECT_EQ(mCdev.OpenFiles(), 3u);
 }
 
 TEST_F(CdevTransport, QuadletsAreHostNumbersAndBlocksTravelUnchanged)
@@ -177,7 +185,7 @@ TEST_F(CdevTransport, ConnectionsToTwoUnitsEachTakeTheirOwnAnswers)
     mCdev.SetInterim(true, 1000);
     FWAConnectionRef a = OpenA();
     FWAConnectionRef b = kNoFWAConnection;
-    ASSERT_EQ(mTransport.Open(kNodeB, &b), kIOReturnSuccess);
+    ASSERT_EQ(mTransport.Open(unitB->Guid(), kNodeB, &b), kIOReturnSuccess);
     const std::vector<uint8_t> command = StatusFrame();
     for (int round = 0; round < 2; ++round) {
         for (auto [ref, rate] : {std::pair{a, 2}, std::pair{b, 4}}) {
@@ -198,7 +206,7 @@ TEST_F(CdevTransport, ConnectionsToTwoUnitsEachTakeTheirOwnAnswers)
 TEST_F(CdevTransport, BusyAnswersAreRetriedByTheConnection)
 {
     ScopedFireWireAudio installed(mTransport);
-    auto* io = new AVCIO(kNodeA);   // reference counted: the last Release deletes it
+    auto* io = new AVCIO(kNodeA, mUnitA->Guid());   // reference counted: the last Release deletes it
     struct Row {
         int busy;
         int result;
@@ -252,7 +260,7 @@ TEST_F(CdevTransport, AVanishedDeviceAnswersDeviceRemoved)
     EXPECT_EQ(mTransport.ExecuteAVC(ref, command.data(), static_cast<uint32_t>(command.size()), response, &length),
               kIOReturnDeviceRemoved);
     FWAConnectionRef again = kNoFWAConnection;
-    EXPECT_EQ(mTransport.Open(kNodeA, &again), kIOReturnError);
+    EXPECT_EQ(mTransport.Open(mUnitA->Guid(), kNodeA, &again), kIOReturnError);
     EXPECT_EQ(mTransport.Close(ref), kIOReturnSuccess);
     EXPECT_EQ(mCdev.OpenFiles(), 0u);
 }
@@ -262,13 +270,13 @@ TEST_F(CdevTransport, ANodeTheUserMayNotOpenIsReportedAndLoggedOnlyWhenNoOtherIs
     // The host's controller is often root's alone; that says nothing while the unit opens.
     mCdev.SetPermissionDenied("/dev/fw0", true);
     FWAConnectionRef first = kNoFWAConnection;
-    EXPECT_EQ(mTransport.Open(kNodeA, &first), kIOReturnSuccess);
+    EXPECT_EQ(mTransport.Open(mUnitA->Guid(), kNodeA, &first), kIOReturnSuccess);
     EXPECT_TRUE(mLog.empty());
 
     mCdev.SetPermissionDenied("/dev/fw0", false);
     mCdev.SetPermissionDenied("/dev/fw1", true);
     FWAConnectionRef ref = kNoFWAConnection;
-    EXPECT_EQ(mTransport.Open(kNodeA, &ref), kIOReturnNotPermitted);
+    EXPECT_EQ(mTransport.Open(mUnitA->Guid(), kNodeA, &ref), kIOReturnNotPermitted);
     EXPECT_EQ(ref, kNoFWAConnection);
     ASSERT_EQ(mLog.size(), 1u);
     EXPECT_NE(mLog[0].find("/dev/fw1"), std::string::npos);

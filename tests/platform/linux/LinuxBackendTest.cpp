@@ -40,7 +40,7 @@ TEST(LinuxBackend, WithoutTheKernelsFireWireStackNoUnitIsFoundAndTheLogSaysWhy)
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_TRUE(GetFireWireDevices().Match(UnitIdentity::kVendorId).empty());
         FWAConnectionRef ref = kNoFWAConnection;
-        EXPECT_NE(GetFireWireAudio().Open(0xFFC1, &ref), kIOReturnSuccess);
+        EXPECT_NE(GetFireWireAudio().Open(0x0c0a7e0100030a2full, 0xFFC1, &ref), kIOReturnSuccess);
     }
     // What was installed before comes back.
     EXPECT_EQ(&GetDeviceRegistry(), &before);
@@ -60,11 +60,17 @@ TEST(UdevRule, TagsTheMakersDevicesForTheLoggedInUser)
     for (std::string line; std::getline(file, line);)
         if (!line.empty() && line[0] != '#')
             rules.push_back(line);
-    // The vendor attribute as the kernel writes it: "0x" and six lower-case hex digits.
+    // The vendor attribute as the kernel writes it: "0x" and six lower-case hex digits; the GUID as
+    // "0x" and sixteen, of which the company's low 16 bits, the tag 0x01 and the model field count.
     char vendor[16] = {};
     std::snprintf(vendor, sizeof vendor, "0x%06x", UnitIdentity::kVendorId);
-    ASSERT_EQ(rules.size(), 1u);
+    char guids[64] = {};
+    std::snprintf(guids, sizeof guids, "0x??%04x%02x%04x????|0x??%04x%02x%04x????", UnitIdentity::kCompanyId & 0xFFFF,
+                  UnitIdentity::kGuidTag, UnitIdentity::kModelFieldXL, UnitIdentity::kCompanyId & 0xFFFF,
+                  UnitIdentity::kGuidTag, UnitIdentity::kModelFieldSL);
+    ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0], std::string("SUBSYSTEM==\"firewire\", ATTR{vendor}==\"") + vendor + "\", TAG+=\"uaccess\"");
+    EXPECT_EQ(rules[1], std::string("SUBSYSTEM==\"firewire\", ATTR{guid}==\"") + guids + "\", TAG+=\"uaccess\"");
 }
 
 } // namespace

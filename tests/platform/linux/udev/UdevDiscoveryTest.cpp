@@ -5,6 +5,7 @@
 #include "platform/linux/CdevFireWireAudio.h"
 #include "tests/support/SimFireWireCdev.h"
 #include "platform/linux/UdevDeviceRegistry.h"
+#include "protocol/Identity.h"
 #include "sim/SimBus.h"
 #include "sim/SimUnit.h"
 #include "unit/DebugLog.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,9 +109,17 @@ protected:
 
     void Start()
     {
+        StartRegistry();
+        StartList();
+    }
+    void StartRegistry()
+    {
         mRegistry = std::make_unique<UdevDeviceRegistry>(mCdev, [this](const std::string& line) { mLog.push_back(line); });
         ASSERT_TRUE(mRegistry->Start(false));
         mScopedRegistry = SetDeviceRegistry(mRegistry.get());
+    }
+    void StartList()
+    {
         mList = std::make_unique<DeviceList>(&mListener);
         mMain.Pump();
     }
@@ -120,6 +130,21 @@ protected:
         umockdev_testbed_uevent(mTestbed, syspath.c_str(), action);
         EXPECT_GT(mRegistry->ProcessEvents(kEventWaitMs), 0) << action;
         mMain.Pump();
+    }
+
+    // Unit B joins as /dev/fw2: the reset it causes gives unit A (/dev/fw1, 0xFFC1) 0xFFC4 and B A's old 0xFFC1.
+    std::shared_ptr<sim::SimUnit> JoinUnitB()
+    {
+        sim::SimUnit::Config config;
+        config.nodeId = 0xFFC2;
+        config.serial = 0x0B00;
+        config.persistent = false;
+        std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
+        mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
+        char guidB[24] = {};
+        std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
+        Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+        return unitB;
     }
 
     ~UdevDiscovery() override { SetDeviceRegistry(mScopedRegistry); }
@@ -247,27 +272,18 @@ TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
     const std::string unitA = AddDevice("fw1", "0x0c0a7e", kXLGuid);
     Start();
     ASSERT_EQ(mList->GetCount(), 1);
-    // A second unit joins: the reset it causes gives unit A another node id and the new unit A's old one.
-    sim::SimUnit::Config config;
-    config.nodeId = 0xFFC2;
-    config.serial = 0x0B00;
-    config.persistent = false;
-    std::shared_ptr<sim::SimUnit> unitB = mBus.Plug(config);
-    mCdev.ResetBus(0, {{"/dev/fw1", 0xFFC4}, {"/dev/fw2", 0xFFC1}});
-    char guidB[24] = {};
-    std::snprintf(guidB, sizeof guidB, "0x%016llx", static_cast<unsigned long long>(unitB->Guid()));
-    Send(AddDevice("fw2", "0x0c0a7e", guidB), "add");
+    const std::shared_ptr<sim::SimUnit> unitB = JoinUnitB();
     ASSERT_EQ(mList->GetCount(), 2);
 
     struct Row {
-        uint32_t nodeId;
+        uint32_t nodeId;   // as published, or as now
         std::shared_ptr<sim::SimUnit> unit;
     };
     const std::shared_ptr<sim::SimUnit> a = mBus.UnitWithGuid(0x0c0a7e0100030a2full);
     ASSERT_NE(a, nullptr);
-    for (const Row& row : {Row{0xFFC1, unitB}, Row{0xFFC4, a}}) {
+    for (const Row& row : {Row{0xFFC1, a}, Row{0xFFC4, a}, Row{0xFFC2, unitB}, Row{0xFFC1, unitB}}) {
         FWAConnectionRef ref = kNoFWAConnection;
-        ASSERT_EQ(mTransport.Open(row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
+        ASSERT_EQ(mTransport.Open(row.unit->Guid(), row.nodeId, &ref), kIOReturnSuccess) << std::hex << row.nodeId;
         ASSERT_EQ(mTransport.WriteQuadlet(ref, {0, 0x0001, 91 * 4}, row.nodeId), kIOReturnSuccess);
         EXPECT_EQ(row.unit->Coefficient(91), row.nodeId);
         mTransport.Close(ref);
@@ -279,6 +295,103 @@ TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
     Send(unitA, "change");
     EXPECT_EQ(mList->GetCount(), 1);
     EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
+}
+
+TEST_F(UdevDiscovery, AUnitWhoseFirstOpenFailedReachesItselfAfterABusResetRenumbersIt)
+{
+    constexpr uint64_t kGuidA = 0x0c0a7e0100030a2full;
+    AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    StartRegistry();
+    // Unit A is published at 0xFFC1, and the unit layer's first open of it fails.
+    mCdev.FailInfo("/dev/fw1", EIO);
+    StartList();
+    ASSERT_EQ(mList->GetCount(), 1);
+    EXPECT_EQ(mList->OpenAVC(kGuidA), nullptr);
+    mCdev.FailInfo("/dev/fw1", 0);
+
+    const std::shared_ptr<sim::SimUnit> unitB = JoinUnitB();
+    ASSERT_EQ(mList->GetCount(), 2);
+
+    // A's connection, opened now, writes to A and never to B.
+    kvAVC* a = mList->OpenAVC(kGuidA);
+    ASSERT_NE(a, nullptr);
+    CoeffValue value{91, 0x5A5A};
+    ASSERT_EQ(a->SetValues(&value, 1), 0);
+    EXPECT_EQ(mBus.UnitWithGuid(kGuidA)->Coefficient(91), 0x5A5Au);
+    EXPECT_NE(unitB->Coefficient(91), 0x5A5Au);
+}
+
+// udev's own reading of the rule: `udevadm test` of a testbed device (the preload shows it the
+// testbed's sysfs), in a mount namespace of its own where the rule is the only rules file and udev's
+// database goes to a scratch /run. The device's TAGS, or nothing when this cannot run here (no root,
+// no namespaces, no udevadm).
+std::optional<std::string> UdevTags(const std::string& syspath)
+{
+    const std::string script =
+        "command -v udevadm >/dev/null || exit 77; "
+        "unshare -m sh -c 'set -e; for d in /etc/udev/rules.d /run/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d; do "
+        "[ ! -d $d ] || [ -L $d ] || mount -t tmpfs tmpfs $d; done; mount -t tmpfs tmpfs /run; mkdir -p /run/udev; "
+        "cp \"$0\" /etc/udev/rules.d/; exec udevadm test --action=add \"$1\"' '" CORVANE_UDEV_RULE "' '" +
+        syspath + "' 2>/dev/null || exit 77";
+    FILE* pipe = ::popen(script.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string tags;
+    bool listed = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text(line);
+        if (text.rfind("DEVPATH=", 0) == 0)
+            listed = true;
+        if (text.rfind("TAGS=", 0) == 0)
+            tags = text.substr(5, text.find_last_not_of('\n') - 4);
+    }
+    const int status = ::pclose(pipe);
+    if (status != 0 || !listed)
+        return std::nullopt;
+    return tags;
+}
+
+TEST_F(UdevDiscovery, TheRuleGivesTheUserTheUnitsAndTheirBootLoaderWhichMayHaveNoVendor)
+{
+    struct Row {
+        const char* vendor;   // null: the configuration ROM's root directory has no vendor entry
+        const char* guid;
+        bool userHasIt;
+    };
+    // An independent reading of the GUID test: company bits 40-55, 0x01 in bits 32-39, model 3 or 6.
+    const Row rows[] = {
+        {"0x0c0a7e", "0x0c0a7e0100030a2f", true},   // a unit
+        {nullptr, "0x0c0a7e0100030a2f", true},      // its boot loader
+        {nullptr, "0x0c0a7e0100060001", true},      // an SL unit's boot loader
+        {nullptr, "0xff0a7e0100030001", true},      // bits 56-63 are not looked at
+        {nullptr, "0x0c0a7e0100040a2f", false},     // model field 4
+        {nullptr, "0x0c0a7e0200030a2f", false},     // 0x02 in bits 32-39
+        {nullptr, "0x0c0b7e0100030a2f", false},     // another company in bits 40-55
+        {"0x00130e", "0x00130e0100030a2f", false},  // another maker's device
+        {"0x0c0a7e", "0x0c0a7e0200990a2f", true},   // the maker's other devices, by the vendor
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        std::vector<const gchar*> attributes = {"guid", row.guid};
+        if (row.vendor)
+            attributes.insert(attributes.end(), {"vendor", row.vendor});
+        attributes.push_back(nullptr);
+        const std::string name = "fw" + std::to_string(++index);
+        const std::string devname = "/dev/" + name;
+        const gchar* properties[] = {"DEVNAME", devname.c_str(), nullptr};
+        gchar* path = umockdev_testbed_add_devicev(mTestbed, "firewire", name.c_str(), nullptr,
+                                                   const_cast<gchar**>(attributes.data()), const_cast<gchar**>(properties));
+        ASSERT_NE(path, nullptr);
+        const std::optional<std::string> tags = UdevTags(path);
+        g_free(path);
+        if (!tags)
+            GTEST_SKIP() << "udevadm test cannot run here (it needs udevadm, root and mount namespaces)";
+        EXPECT_EQ(tags->find(":uaccess:") != std::string::npos, row.userHasIt) << row.guid << " tags " << *tags;
+        // Without a vendor the rule and discovery's family test agree.
+        if (!row.vendor)
+            EXPECT_EQ(row.userHasIt, UnitIdentity::IsUnitGuid(std::strtoull(row.guid, nullptr, 16))) << row.guid;
+    }
 }
 
 } // namespace
