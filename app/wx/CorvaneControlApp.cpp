@@ -146,7 +146,7 @@ bool CorvaneControlApp::OnInit()
     mMainLoopStarted = false;
     mSignals.reset();
     mModalEnder = std::make_unique<WxModalEnder>();
-    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+    mSignals = std::make_unique<WxSignalWatch>(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored,
                                                [this](int) { OnQuitSignal(); });
 
     {

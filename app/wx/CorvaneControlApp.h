@@ -107,7 +107,7 @@ private:
     // Windows first, then the layouts, then the model: each observes or draws through the next.
     void TearDown();
     MyFrame* Frame(AppFrame frame) const;
-    // Interrupt, terminate and hang-up: every box is ended, and the program then quits as Quit does.
+    // A quit signal (platform::kQuitSignals): every box is ended, and the program then quits as Quit does.
     void OnQuitSignal();
     void QuitAsQuitDoes();
     void LoadHandedOver(const std::string& path);
