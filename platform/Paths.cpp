@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kAppFolder = "corvane-control-deck";
 constexpr size_t kFirstPasswdBuffer = 1024;
 constexpr size_t kLargestPasswdBuffer = 1 << 20;
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kOthersBits = 0077;
 
 std::atomic<HomeLookup> g_HomeLookup{&PasswordDatabaseHome};
 
@@ -121,6 +124,16 @@ bool MakeDirs(const std::string& dir)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);
+}
+
+bool MakePrivateFolder(const std::string& folder)
+{
+    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & kOthersBits) == 0 || ::chmod(folder.c_str(), kPrivateFolderMode) == 0;
 }
 
 } // namespace platform

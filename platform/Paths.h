@@ -19,6 +19,10 @@ std::string StatePath(const std::string& name);
 std::string ExecutableDir();
 // Creates `dir` and its parents (mode 0755 for new ones); true when it exists afterwards. False for "".
 bool MakeDirs(const std::string& dir);
+// For a folder in a place other programs of the session share ($XDG_RUNTIME_DIR): creates `folder` (not
+// its parents) with mode 0700, or takes the other users' rights from one that exists. False when it is a
+// link, not a folder, or another user's.
+bool MakePrivateFolder(const std::string& folder);
 
 // Where the home folder comes from when HOME does not give it: the password database, or a test's stand-in.
 // Returns the previous lookup.

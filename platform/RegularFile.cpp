@@ -77,4 +77,28 @@ int CheckRegularFile(const std::string& path, uint64_t maxBytes)
     return static_cast<uint64_t>(info.st_size) > maxBytes ? EFBIG : 0;
 }
 
+int AppendToRegularFile(const std::string& path, const char* text, size_t length)
+{
+    constexpr mode_t kNewFileMode = 0666;
+    // fifo(7): a non-blocking open for writing fails with ENXIO when no one reads, instead of waiting.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          kNewFileMode);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    int error = ::fstat(fd, &info) == 0 ? ErrorForType(info.st_mode) : errno;
+    for (size_t done = 0; error == 0 && done < length;) {
+        const ssize_t wrote = ::write(fd, text + done, length - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            error = wrote < 0 ? errno : EIO;
+        else
+            done += static_cast<size_t>(wrote);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 } // namespace platform

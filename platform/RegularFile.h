@@ -22,4 +22,10 @@ int ReadWholeRegularFile(const std::string& path, size_t maxBytes, std::vector<u
 // EISDIR, EINVAL as above, EFBIG when it is longer.
 int CheckRegularFile(const std::string& path, uint64_t maxBytes);
 
+// Appends `length` bytes of `text` to `path`, created when absent (mode 0666 less the umask, as fopen's
+// "a" makes it), only when it is a regular file. Opened without blocking: a FIFO with no reader fails with
+// ENXIO, one with a reader is refused with EINVAL, a folder with EISDIR, before anything is written.
+// Returns 0, or an errno value.
+int AppendToRegularFile(const std::string& path, const char* text, size_t length);
+
 } // namespace platform

@@ -30,7 +30,7 @@ void WriteSignal(int signal)
 
 } // namespace
 
-SignalPipe::SignalPipe(std::initializer_list<int> signals)
+SignalPipe::SignalPipe(std::initializer_list<int> signals, std::initializer_list<int> unlessIgnored)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -45,14 +45,36 @@ SignalPipe::SignalPipe(std::initializer_list<int> signals)
     // Slow calls the signal interrupts carry on rather than fail with EINTR.
     action.sa_flags = SA_RESTART;
     mInstalled = true;
-    for (const int signal : signals) {
-        Previous previous{signal, {}};
-        if (signal <= 0 || signal > UCHAR_MAX || sigaction(signal, &action, &previous.action) != 0) {
-            mInstalled = false;
-            continue;
-        }
-        mPrevious.push_back(previous);
+    for (const int signal : signals)
+        Catch(signal, action, false);
+    for (const int signal : unlessIgnored)
+        Catch(signal, action, true);
+}
+
+void SignalPipe::Catch(int signal, const struct sigaction& action, bool unlessIgnored)
+{
+    Previous previous{signal, {}};
+    if (signal <= 0 || signal > UCHAR_MAX || sigaction(signal, nullptr, &previous.action) != 0) {
+        mInstalled = false;
+        return;
     }
+    // signal(7), execve(2): an ignored disposition survives exec, so it is what our starter asked for.
+    if (unlessIgnored && previous.action.sa_handler == SIG_IGN && !(previous.action.sa_flags & SA_SIGINFO))
+        return;
+    if (sigaction(signal, &action, nullptr) != 0) {
+        mInstalled = false;
+        return;
+    }
+    mPrevious.push_back(previous);
+}
+
+bool SignalPipe::Catches(int signal) const
+{
+    for (const Previous& previous : mPrevious) {
+        if (previous.signal == signal)
+            return true;
+    }
+    return false;
 }
 
 SignalPipe::~SignalPipe()

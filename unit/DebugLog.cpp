@@ -2,8 +2,10 @@
 
 #include "model/CLocale.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -31,15 +33,12 @@ void Write(const char* text, size_t length)
         const std::string path = LogFilePath();
         if (path.empty())
             return;
-        FILE* file = std::fopen(path.c_str(), "a");
-        if (!file) {
+        // Only a regular file, opened without blocking: a FIFO or a device at the path must not hold the
+        // program, which writes here before any window is up.
+        if (platform::AppendToRegularFile(path, text, length) == ENOENT) {
             platform::MakeDirs(std::filesystem::path(path).parent_path().string());
-            file = std::fopen(path.c_str(), "a");
+            platform::AppendToRegularFile(path, text, length);
         }
-        if (!file)
-            return;
-        std::fwrite(text, 1, length, file);
-        std::fclose(file);
         break;
     }
     default:

@@ -145,10 +145,12 @@ void UnitFlasherController::OnClickQuit()
     mView.CloseWindow();
 }
 
-void UnitFlasherController::RequestQuit()
+void UnitFlasherController::RequestQuit(QuitSource source)
 {
     if (m_UpdateInProgress && !mShowingOutcome) {
-        // Stopping the download could leave the unit without firmware.
+        // Stopping the download could leave the unit without firmware; a signal's quit waits for its end.
+        if (source == QuitSource::kSignal)
+            mQuitRequested = true;
         mView.ShowNotice(text::kQuitRefused);
         return;
     }
@@ -317,17 +319,23 @@ void UnitFlasherController::ShowOutcome(uint32_t result)
 {
     // The download is over: a quit asked for from here on dismisses the panels and then ends.
     mShowingOutcome = true;
+    // One asked for during the download ends the program now, without panels: whoever asked is not
+    // waiting to answer them.
+    const bool quitWaiting = mQuitRequested;
     mView.ShowNotice({});
     mView.SetProgressDeterminate(0.0, FullProgress());
     mView.SetProgressValue(FullProgress());
     if (result != kSWDownloadSuccess) {
         setProgressString(text::kFailed);
-        OfferLogSave();
+        if (quitWaiting)
+            SaveLogUnasked();
+        else
+            OfferLogSave();
     } else {
         setProgressString(text::kSucceeded);
         // Escape or closing the panel leaves the restart for later.
-        if (mPrompter.RunAlert(text::kAlertTitle, text::kRestartQuestion, text::kRestartNow, text::kRestartLater) ==
-            AlertAnswer::DefaultButton)
+        if (!quitWaiting && mPrompter.RunAlert(text::kAlertTitle, text::kRestartQuestion, text::kRestartNow,
+                                               text::kRestartLater) == AlertAnswer::DefaultButton)
             SendAppleEventToSystemProcess(kAERestart);
     }
     // The update button stays disabled: one run of the updater makes one attempt on the unit.
@@ -338,15 +346,33 @@ void UnitFlasherController::ShowOutcome(uint32_t result)
         mView.CloseWindow();
 }
 
-void UnitFlasherController::OfferLogSave()
+std::string UnitFlasherController::LogFolder()
 {
     const std::string folder = platform::StateDir();
     // The panel opens in the folder only when it exists.
     platform::MakeDirs(folder);
-    std::string path;
-    if (!mPrompter.ChooseSavePath(text::kSaveLogTitle, folder, text::kLogFileName, path))
-        return;
+    return folder;
+}
+
+bool UnitFlasherController::SaveLog(const std::string& path)
+{
     CLog::log.LogMessage("%s", text::kLogTrailer);
-    if (!CLog::log.SaveToFile(path.c_str()))
+    return CLog::log.SaveToFile(path.c_str());
+}
+
+void UnitFlasherController::OfferLogSave()
+{
+    std::string path;
+    if (!mPrompter.ChooseSavePath(text::kSaveLogTitle, LogFolder(), text::kLogFileName, path))
+        return;
+    if (!SaveLog(path))
         mPrompter.ShowMessage(text::kAlertTitle, std::string(text::kLogNotSaved) + "\n" + path);
+}
+
+void UnitFlasherController::SaveLogUnasked()
+{
+    // Where the save panel would have proposed it; the log of a failed update is lost with the program.
+    const std::string folder = LogFolder();
+    if (!folder.empty())
+        SaveLog(folder + "/" + text::kLogFileName);
 }

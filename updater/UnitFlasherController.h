@@ -42,10 +42,14 @@ public:
     // step's text shown, so the window keeps drawing; each step goes on from a message to the main thread.
     void OnClickUpdate();
     void OnClickQuit();
-    // A request to end from outside the window (a signal). While the download runs it is refused and
-    // the window says so; during the checks the running step finishes, the unit is closed and then the
-    // window; otherwise the window closes at once. An open panel is dismissed.
-    void RequestQuit();
+    // Where a request to end comes from: a signal, or the window's close button.
+    enum class QuitSource { kSignal, kCloseButton };
+    // A request to end from outside the window's buttons. While the download runs it is refused and the
+    // window says so; a signal's is then carried out once the outcome is shown, without the outcome's
+    // panels, as no one may be there to answer them, while the close button's user sees the outcome and
+    // decides. During the checks the running step finishes, the unit is closed and then the window;
+    // otherwise the window closes at once. An open panel is dismissed.
+    void RequestQuit(QuitSource source = QuitSource::kSignal);
     bool windowShouldClose() const;
     TerminateReply applicationShouldTerminate() const;
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
@@ -81,6 +85,12 @@ private:
     void updateWorkerThread();
     void ShowOutcome(uint32_t result);
     void OfferLogSave();
+    // After a failed update that a quit is waiting on: the log goes to the file the panel proposes.
+    void SaveLogUnasked();
+    // The log with its closing line at `path`; false when it could not be written.
+    static bool SaveLog(const std::string& path);
+    // The state folder, created; empty when there is none.
+    static std::string LogFolder();
     double FullProgress();
     // Runs `work` on the worker thread, then `then` on the main thread unless the controller has gone.
     void RunOnWorker(std::function<void()> work, std::function<void()> then);

@@ -17,6 +17,7 @@
 #include "controls/cvRegistry.h"
 #include "model/CorvanePlugin.h"
 #include "platform/CommandLine.h"
+#include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/SimulatedWorld.h"
 #include "unit/DebugLog.h"
@@ -27,10 +28,9 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include <csignal>
+#include <cerrno>
 
 namespace {
 
@@ -94,21 +94,17 @@ bool CorvaneControlApp::RunsSimulated()
     return platform::ChoosesSimulation(app && app->mSimulate);
 }
 
-wxString CorvaneControlApp::InstanceName()
-{
-    return wxString("corvane-control-deck-") + wxGetUserId() + ".lock";
-}
-
 CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
 {
-    // The lock is a file in the state folder; with none, no file is written and the check is skipped.
-    const std::string dir = platform::StateDir();
-    if (!platform::MakeDirs(dir))
+    mInstanceLock = std::make_unique<platform::InstanceLock>();
+    const int error = mInstanceLock->Take(kInstanceLockName);
+    if (error != EWOULDBLOCK) {
+        // With nowhere to keep the lock, or something other than its file in its place, the check is skipped.
+        if (error != 0)
+            mInstanceLock.reset();
         return Launch::kFirst;
-    mInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!mInstanceChecker->Create(InstanceName(), wxString::FromUTF8(dir)) || !mInstanceChecker->IsAnotherRunning())
-        return Launch::kFirst;
-    mInstanceChecker.reset();
+    }
+    mInstanceLock.reset();
     const bool handedOver = !mCommandLineFile.empty() && MixFileHandOver::HandToRunningPanel(mCommandLineFile);
     mCommandLineFile.clear();
     if (handedOver)
@@ -150,7 +146,7 @@ bool CorvaneControlApp::OnInit()
     mMainLoopStarted = false;
     mSignals.reset();
     mModalEnder = std::make_unique<WxModalEnder>();
-    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+    mSignals = std::make_unique<WxSignalWatch>(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored,
                                                [this](int) { OnQuitSignal(); });
 
     {
@@ -315,7 +311,7 @@ void CorvaneControlApp::TearDown()
         platform::SetMainThread(mPreviousPoster);
         mPosterInstalled = false;
     }
-    mInstanceChecker.reset();
+    mInstanceLock.reset();
     mCommandLineFile.clear();
 }
 

@@ -22,9 +22,9 @@ class CorvaneShrinkGUI;
 class WxMainThreadPoster;
 class WxModalEnder;
 class WxSignalWatch;
-class wxSingleInstanceChecker;
 
 namespace platform {
+class InstanceLock;
 class MainThreadPoster;
 }
 
@@ -72,8 +72,8 @@ public:
     CorvaneNormalGUI* GetNormalGUI() const { return mNormalGUI.get(); }
     CorvaneShrinkGUI* GetShrinkGUI() const { return mShrinkGUI.get(); }
     CorvaneAC3GUI* GetAC3GUI() const { return mAC3GUI.get(); }
-    // The name the single-instance check uses: one per user.
-    static wxString InstanceName();
+    // The single-instance lock's file, in the user's own folder.
+    static constexpr const char* kInstanceLockName = "panel.lock";
     // Where the resource archive is looked for: beside the executable, else in the installed share folder.
     static std::string FindResourceArchive();
 
@@ -107,7 +107,7 @@ private:
     // Windows first, then the layouts, then the model: each observes or draws through the next.
     void TearDown();
     MyFrame* Frame(AppFrame frame) const;
-    // Interrupt, terminate and hang-up: every box is ended, and the program then quits as Quit does.
+    // A quit signal (platform::kQuitSignals): every box is ended, and the program then quits as Quit does.
     void OnQuitSignal();
     void QuitAsQuitDoes();
     void LoadHandedOver(const std::string& path);
@@ -124,7 +124,7 @@ private:
     std::string mCommandLineFile;
     bool mSimulate = false;
     std::unique_ptr<world::InstalledWorld> mWorld;
-    std::unique_ptr<wxSingleInstanceChecker> mInstanceChecker;
+    std::unique_ptr<platform::InstanceLock> mInstanceLock;
     std::unique_ptr<MixFileHandOver::Server> mHandOverServer;
     std::shared_ptr<HandOverQueue> mHandOvers;
     bool mHandedOver = false;

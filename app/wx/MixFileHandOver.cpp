@@ -1,5 +1,7 @@
 #include "app/wx/MixFileHandOver.h"
 
+#include "platform/Paths.h"
+
 #include <wx/ipc.h>
 #include <wx/log.h>
 
@@ -22,7 +24,6 @@ namespace MixFileHandOver {
 
 namespace {
 
-constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kSocketMode = 0600;
 constexpr mode_t kOthersBits = 0077;
 constexpr char kAccepted = HandOverSession::kTaken;
@@ -82,14 +83,7 @@ std::optional<std::string> AcceptPath(const void* data, size_t size)
 
 bool PrepareFolder(const std::string& folder)
 {
-    if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    if ((info.st_mode & kOthersBits) != 0 && ::chmod(folder.c_str(), kFolderMode) != 0)
-        return false;
-    return true;
+    return platform::MakePrivateFolder(folder);
 }
 
 struct Server::Connection {

@@ -1,7 +1,8 @@
 #include "platform/wx/WxSignalWatch.h"
 
-WxSignalWatch::WxSignalWatch(std::initializer_list<int> signals, std::function<void(int signal)> onSignal)
-    : mPipe(signals), mOnSignal(std::move(onSignal))
+WxSignalWatch::WxSignalWatch(std::initializer_list<int> signals, std::initializer_list<int> unlessIgnored,
+                             std::function<void(int signal)> onSignal)
+    : mPipe(signals, unlessIgnored), mOnSignal(std::move(onSignal))
 {
     if (mPipe.Installed())
         mSource.reset(wxEventLoopBase::AddSourceForFD(mPipe.ReadFd(), this, wxEVENT_SOURCE_INPUT));

@@ -11,8 +11,9 @@
 
 class WxSignalWatch final : public wxEventLoopSourceHandler {
 public:
-    // Needs the application's traits, so create it once wx has started.
-    WxSignalWatch(std::initializer_list<int> signals, std::function<void(int signal)> onSignal);
+    // Needs the application's traits, so create it once wx has started. `unlessIgnored`: as SignalPipe's.
+    WxSignalWatch(std::initializer_list<int> signals, std::initializer_list<int> unlessIgnored,
+                  std::function<void(int signal)> onSignal);
     // Stops watching, then gives the signals back their former dispositions.
     ~WxSignalWatch() override;
 

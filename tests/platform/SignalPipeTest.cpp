@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -82,4 +84,48 @@ TEST(SignalPipe, SaysSoWhenASignalCannotBeCaught)
 {
     platform::SignalPipe pipe{SIGKILL};
     EXPECT_FALSE(pipe.Installed());
+}
+
+TEST(SignalPipe, AQuitSignalFoundIgnoredStaysIgnoredButTerminateIsAlwaysCaught)
+{
+    const struct {
+        const char* name;
+        std::vector<int> ignored;  // as the program was started
+        std::vector<int> caught;   // of SIGHUP, SIGINT, SIGTERM raised in this order
+    } cases[] = {
+        {"none ignored", {}, {SIGHUP, SIGINT, SIGTERM}},
+        {"nohup", {SIGHUP}, {SIGINT, SIGTERM}},
+        {"background job", {SIGINT}, {SIGHUP, SIGTERM}},
+        {"both", {SIGHUP, SIGINT}, {SIGTERM}},
+        {"terminate ignored", {SIGTERM}, {SIGHUP, SIGINT, SIGTERM}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct sigaction original[3] {};
+        const int quit[] = {SIGHUP, SIGINT, SIGTERM};
+        for (int i = 0; i < 3; ++i) {
+            struct sigaction start {};
+            start.sa_handler = std::find(c.ignored.begin(), c.ignored.end(), quit[i]) != c.ignored.end() ? SIG_IGN
+                                                                                                            : SIG_DFL;
+            sigemptyset(&start.sa_mask);
+            ASSERT_EQ(sigaction(quit[i], &start, &original[i]), 0);
+        }
+        {
+            platform::SignalPipe pipe(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored);
+            ASSERT_TRUE(pipe.Installed());
+            for (const int signal : quit) {
+                const bool caught = std::find(c.caught.begin(), c.caught.end(), signal) != c.caught.end();
+                EXPECT_EQ(pipe.Catches(signal), caught) << strsignal(signal);
+                // One neither caught nor ignored would end the test here.
+                ASSERT_EQ(raise(signal), 0);
+            }
+            EXPECT_EQ(pipe.TakeSignals(), c.caught);
+        }
+        for (int i = 0; i < 3; ++i) {
+            struct sigaction after {};
+            ASSERT_EQ(sigaction(quit[i], &original[i], &after), 0);
+            const bool ignored = std::find(c.ignored.begin(), c.ignored.end(), quit[i]) != c.ignored.end();
+            EXPECT_EQ(after.sa_handler, ignored ? SIG_IGN : SIG_DFL) << "given back: " << strsignal(quit[i]);
+        }
+    }
 }

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -127,6 +133,43 @@ TEST_F(DebugLogTest, UnwritableFolderLosesTheTextQuietly)
     DebugLog::SetLogFilePath((mDir / "ok.txt").string());
     DebugLog::Print("the next call tries again\n");
     EXPECT_EQ(LogText(), "the next call tries again\n");
+}
+
+TEST_F(DebugLogTest, OnlyARegularFileIsWrittenAndAFifoNeverHoldsTheCaller)
+{
+    // A hang guard, not a timing: the calls under test return at once or never.
+    constexpr auto kHangLimit = std::chrono::seconds(20);
+    const std::string fifo = (mDir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    DebugLog::SetLogFilePath(fifo);
+    DebugLog::SetMode(DebugLog::kFile);
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "someone reads the FIFO" : "no one reads the FIFO");
+        // fifo(7): a non-blocking open for reading never waits.
+        const int readEnd = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        std::promise<void> returned;
+        std::future<void> done = returned.get_future();
+        std::thread writer([&returned] {
+            DebugLog::Print("CorvaneHAL::Open()\n");
+            DebugLog::Printf("%s", "kvAVC::Open() : SUCCESS\n");
+            returned.set_value();
+        });
+        const bool inTime = done.wait_for(kHangLimit) == std::future_status::ready;
+        EXPECT_TRUE(inTime) << "the write blocked in open(2)";
+        // A blocked writer goes on once the FIFO has a reader, so the test can end either way.
+        const int drain = readEnd >= 0 ? readEnd : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        char byte = 0;
+        EXPECT_LE(::read(drain, &byte, 1), 0) << "text went into the FIFO";
+        ::close(drain);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+
+    DebugLog::SetLogFilePath((mDir / "after.txt").string());
+    DebugLog::Print("the next call still writes\n");
+    EXPECT_EQ(LogText(), "the next call still writes\n");
 }
 
 TEST_F(DebugLogTest, DefaultFileIsInTheStateFolder)

@@ -361,8 +361,27 @@ INSTANTIATE_TEST_SUITE_P(
                     kCancelled}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
-TEST_F(QuitOnSignal, WhileTheDownloadRunsIsRefusedAndTheWindowSaysSo)
+struct DownloadCase {
+    const char* name;
+    bool rejected;
+    std::string status;
+    uint32_t firmware;
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class QuitWhileTheDownloadRuns : public QuitOnSignal, public ::testing::WithParamInterface<DownloadCase> {
+protected:
+    ScopedEnv mStateHome{"XDG_STATE_HOME", scratch.File("state").c_str()};
+};
+
+TEST_P(QuitWhileTheDownloadRuns, IsRefusedThenCarriedOutOnceTheOutcomeIsShown)
+{
+    const std::string savedLog = scratch.File("state/corvane-control-deck/") + kLogFileName;
+    unit->SetRejectImage(GetParam().rejected);
     // Held in the wait after the end request, while the boot loader checks the image.
     clock.HoldAt([](uint64_t ms) { return ms == 4000; });
     run->controller.OnClickUpdate();
@@ -381,18 +400,33 @@ TEST_F(QuitOnSignal, WhileTheDownloadRunsIsRefusedAndTheWindowSaysSo)
     clock.Release();
     Settle();
 
-    // The update ran to its end; the refusal is gone with it and quitting is up to the user again.
-    EXPECT_EQ(run->view.Status(), kSucceeded);
+    // The update ran to its end and its outcome was shown; then the program ended, asking nothing.
+    EXPECT_EQ(run->view.Status(), GetParam().status);
     EXPECT_EQ(run->view.notices.back(), "");
-    EXPECT_EQ(run->view.closeRequests, 0);
-    EXPECT_TRUE(run->view.quitEnabled);
-    EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
-    run->controller.OnClickQuit();
+    EXPECT_TRUE(run->prompter.alerts.empty()) << "no restart question";
+    EXPECT_TRUE(run->prompter.savePanels.empty()) << "no save panel";
+    EXPECT_EQ(restart.Requests(), 0u);
     EXPECT_EQ(run->view.closed, 1);
+    EXPECT_EQ(unit->FirmwareVersion(), GetParam().firmware);
+    // A failed update's log is kept where the save panel would have proposed it.
+    if (GetParam().rejected) {
+        const std::string text = ReadAll(savedLog);
+        EXPECT_NE(text.find("download failed"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(kLogTrailer)) << text;
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(savedLog));
+    }
     EndRun();
     ExpectUnitLeftSafe(true);
+    unit->SetRejectImage(false);
     ExpectSecondRunUpdates();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    QuitOnSignal, QuitWhileTheDownloadRuns,
+    ::testing::Values(DownloadCase{"Succeeding", false, kSucceeded, kImageVersion},
+                      DownloadCase{"RejectedByTheUnit", true, kFailed, kUnitVersion}),
+    [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QuitOnSignal, WhileTheRestartQuestionIsUpDismissesItAndEnds)
 {

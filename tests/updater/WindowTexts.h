@@ -15,6 +15,8 @@ const std::string kFinishing = "Finishing firmware update...";
 const std::string kFailed = "Firmware update FAILED";
 const std::string kSucceeded = "Firmware update completed successfully!";
 const std::string kQuitRefused = "The updater cannot quit while the firmware is being updated.";
+const std::string kLogFileName = "CorvaneDeckUpdater.log";
+const std::string kLogTrailer = "This is a firmware updater log!\n";
 
 using Alert = FakeUpdaterPrompter::Alert;
 const Alert kDowngradeQuestion{"Firmware Update", "Do you want to downgrade your device's firmware?", "Keep firmware",

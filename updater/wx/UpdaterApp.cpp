@@ -8,7 +8,6 @@
 #include "updater/wx/UpdaterFrame.h"
 #include "world/World.h"
 
-#include <csignal>
 #include <wx/cmdline.h>
 
 namespace {
@@ -61,7 +60,7 @@ bool UpdaterApp::OnInit()
     // Before the window, so no signal between the two ends the program unasked; the old watch goes
     // first, as it gives the signals back their earlier dispositions.
     mSignals.reset();
-    mSignals = std::make_unique<WxSignalWatch>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP},
+    mSignals = std::make_unique<WxSignalWatch>(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored,
                                                [this](int) { OnQuitSignal(); });
     auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
     SetTopWindow(frame);

@@ -34,7 +34,7 @@ public:
 
 private:
     void OnQueryEndSession(wxCloseEvent& event);
-    // Interrupt, terminate and hang-up ask the window to quit; it decides when that is safe.
+    // A quit signal (platform::kQuitSignals) asks the window to quit; it decides when that is safe.
     void OnQuitSignal();
 
     WxMainThreadPoster mPoster;

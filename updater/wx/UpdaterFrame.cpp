@@ -162,9 +162,9 @@ void UpdaterFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto() && !mController->windowShouldClose()) {
         event.Veto();
-        // The close button asks what Ctrl-C asks: refused on screen during the download, taken once the
-        // running check has closed the unit.
-        mController->RequestQuit();
+        // The close button asks what Ctrl-C asks: refused on screen during the download (and not carried
+        // out after it: the user sees the outcome), taken once the running check has closed the unit.
+        mController->RequestQuit(UnitFlasherController::QuitSource::kCloseButton);
         return;
     }
     // Gone from the screen at once; the destructor may still wait for the worker to close the unit.

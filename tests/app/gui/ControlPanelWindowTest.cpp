@@ -1,6 +1,7 @@
 // The real control panel started on a simulated unit: the window it shows, a click reaching the unit, the
 // compact layout, the connection-lost window.
 #include "PanelWindowTest.h"
+#include "ProcessWindows.h"
 
 #include "ZEL/PluginGUI.h"
 #include "ZEL/View.h"
@@ -10,6 +11,8 @@
 #include "unit/CorvaneHAL.h"
 #include "unit/DebugLog.h"
 #include "ZEL/PPlugIn.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TestEnvironment.h"
 #include <wx/menu.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -233,9 +237,7 @@ TEST_F(ControlPanelWindowTest, AnIdlePanelDrawsAndPaintsNothingAcrossAHundredHea
 
 TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
 {
-    const std::string stateDir = mHome + "/state/corvane-control-deck";
-    std::filesystem::create_directories(stateDir);
-    Child other({Self(), gui_test::kHoldLockSwitch, stateDir});
+    Child other({Self(), gui_test::kHoldLockSwitch});
     ASSERT_TRUE(other.Started());
     ASSERT_EQ(other.Output(true), gui_test::kLockHeld);
     // The other copy holds the lock but answers on no socket: a mix file cannot be handed to it either.
@@ -259,6 +261,41 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
         EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
         mSim.reset();
     }
+}
+
+// What the kernel does when it gives a dead process's PID to a new one, to the files the dead one left:
+// each file that holds nothing but that PID now names `live`.
+void GivePidToAnother(const std::string& folder, pid_t dead, pid_t live)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec) || entry.file_size(ec) > 32)
+            continue;
+        std::string text = ReadAll(entry.path().string());
+        text.erase(text.find_last_not_of(std::string(" \n\0", 3)) + 1);
+        if (text == std::to_string(dead))
+            WriteAll(entry.path().string(), std::to_string(live) + "\n");
+    }
+}
+
+TEST_F(ControlPanelWindowTest, ACopyKilledOutrightDoesNotKeepTheNextStartOutWhateverHasItsPidNow)
+{
+    ChildProgram killed({Program(), "--simulate"}, mHome + "/out", mHome + "/err");
+    ASSERT_TRUE(killed.Started());
+    ASSERT_TRUE(gui_test::WaitForProcessWindow(killed.Pid(), std::string(), kChildLimitMs)) << ReadAll(mHome + "/err");
+    ASSERT_TRUE(killed.Signal(SIGKILL));
+    int status = -1;
+    ASSERT_TRUE(killed.WaitForEnd(kChildLimitMs, &status));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A process of the same user now runs with the killed copy's PID.
+    Child other({"/bin/cat"});
+    ASSERT_TRUE(other.Started());
+    GivePidToAnother(mHome, killed.Pid(), other.Pid());
+
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    Start(OneUnit());
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
+    EXPECT_NE(App().GetController(), nullptr);
 }
 
 TEST_F(ControlPanelWindowTest, OnlineSupportWithoutABrowserShowsNothingAndLogsOneLine)

@@ -3,13 +3,12 @@
 #include "GuiTestSupport.h"
 
 #include "app/wx/CorvaneControlApp.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/init.h>
-
-#include <wx/snglinst.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,12 +27,12 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
-// Another copy of the program, as the duplicate-instance check sees it: holds the lock in the state folder
-// until its standard input closes.
-int HoldInstanceLock(const char* stateDir)
+// Another copy of the program, as the duplicate-instance check sees it: holds the lock until its standard
+// input closes.
+int HoldInstanceLock()
 {
-    wxSingleInstanceChecker checker;
-    if (!checker.Create(CorvaneControlApp::InstanceName(), wxString::FromUTF8(stateDir)))
+    platform::InstanceLock lock;
+    if (lock.Take(CorvaneControlApp::kInstanceLockName) != 0)
         return 1;
     std::printf("%s\n", gui_test::kLockHeld);
     std::fflush(stdout);
@@ -108,8 +107,8 @@ void DialogRecorder::Exit(wxDialog* /*dialog*/)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], gui_test::kHoldLockSwitch) == 0)
-        return HoldInstanceLock(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], gui_test::kHoldLockSwitch) == 0)
+        return HoldInstanceLock();
     if (argc == 4 && std::strcmp(argv[1], gui_test::kSendToPanelSwitch) == 0)
         return gui_test::SendToPanel(argv[2], argv[3]);
     ::testing::InitGoogleTest(&argc, argv);

@@ -13,8 +13,8 @@ class CorvaneControlApp;
 
 namespace gui_test {
 
-// Run with this switch and a state folder, the test program holds the single-instance lock there and
-// prints kLockHeld, until its standard input closes.
+// Run with this switch, the test program holds the single-instance lock where the panel takes it from the
+// environment, and prints kLockHeld, until its standard input closes.
 constexpr const char* kHoldLockSwitch = "--hold-instance-lock";
 constexpr const char* kLockHeld = "lock held";
 

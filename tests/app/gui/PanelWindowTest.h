@@ -163,6 +163,7 @@ public:
             ::waitpid(mPid, nullptr, 0);
     }
     bool Started() const { return mPid > 0; }
+    pid_t Pid() const { return mPid; }
     // Everything the child wrote before it closed its output (or, with `line`, up to its first line end).
     std::string Output(bool line = false)
     {

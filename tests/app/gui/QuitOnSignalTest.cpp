@@ -123,3 +123,67 @@ TEST(QuitOnSignal, ASignalWhileABoxIsUpEndsTheBoxAndThePanelQuitsAsQuitDoes)
         EXPECT_GT(fs::file_size(saved[0]), 0u);
     }
 }
+
+TEST(QuitOnSignal, ASignalThePanelWasStartedWithIgnoredStaysIgnoredAndTerminateStillQuits)
+{
+    if (!gui_test::HasDisplay())
+        GTEST_SKIP() << "no display";
+    const std::string program = ProgramBesideTest(kProgram);
+    // Each launcher execs the panel, so the panel keeps the launcher's PID; signal(7): an ignored
+    // disposition survives execve(2).
+    const struct {
+        const char* name;
+        std::vector<std::string> launch;
+        int ignoredSignal;
+    } cases[] = {
+        {"nohup", {"/usr/bin/nohup", program, "--simulate"}, SIGHUP},
+        {"trap '' INT", {"/bin/sh", "-c", "trap '' INT; exec \"$0\" --simulate", program}, SIGINT},
+        // Terminate ignored as well: it quits all the same.
+        {"trap '' TERM HUP", {"/bin/sh", "-c", "trap '' TERM HUP; exec \"$0\" --simulate", program}, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelHome home;
+        ChildProgram panel(c.launch, home.File("out"), home.File("err"));
+        ASSERT_TRUE(panel.Started());
+        ASSERT_TRUE(gui_test::WaitForProcessWindow(panel.Pid(), std::string(), kStartLimitMs)) << ReadAll(home.File("err"));
+
+        ASSERT_TRUE(panel.Signal(c.ignoredSignal));
+        // The panel still answers: a second launch hands it a file, and its error box comes up.
+        ChildProgram second({program, "--simulate", home.BadFile()}, home.File("out2"), home.File("err2"));
+        int status = -1;
+        ASSERT_TRUE(second.WaitForEnd(kStartLimitMs, &status)) << "the panel had gone: the launch started a copy";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(home.File("err2"));
+        ASSERT_TRUE(gui_test::WaitForProcessWindow(panel.Pid(), AppTexts::kErrorCaption, kStartLimitMs))
+            << ReadAll(home.File("err"));
+        EXPECT_TRUE(panel.Running());
+
+        ASSERT_TRUE(panel.Signal(SIGTERM));
+        ASSERT_TRUE(panel.WaitForEnd(kQuitLimitMs, &status)) << "terminate did not end the panel";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                                   << ReadAll(home.File("err"));
+    }
+}
+
+TEST(QuitOnSignal, ADebugLogThatIsAFifoHoldsNeitherTheStartNorTheQuit)
+{
+    if (!gui_test::HasDisplay())
+        GTEST_SKIP() << "no display";
+    PanelHome home;
+    fs::create_directories(home.File("config/corvane-control-deck"));
+    WriteAll(home.File("config/corvane-control-deck/corvane-control-deck.conf"), "CorvaneDeckLogDest=file\n");
+    fs::create_directories(home.File("state/corvane-control-deck"));
+    // No one reads it: fifo(7), a blocking open for writing would wait for a reader for ever.
+    const std::string log = home.File("state/corvane-control-deck/CorvaneDeckLog.txt");
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+
+    ChildProgram panel({ProgramBesideTest(kProgram), "--simulate"}, home.File("out"), home.File("err"));
+    ASSERT_TRUE(panel.Started());
+    ASSERT_TRUE(gui_test::WaitForProcessWindow(panel.Pid(), std::string(), kStartLimitMs))
+        << "the start hangs on the log\n" << ReadAll(home.File("err"));
+    ASSERT_TRUE(panel.Signal(SIGTERM));
+    int status = -1;
+    ASSERT_TRUE(panel.WaitForEnd(kQuitLimitMs, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(fs::is_fifo(log)) << "left as it was";
+}

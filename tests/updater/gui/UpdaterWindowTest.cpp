@@ -256,7 +256,7 @@ TEST_F(UpdaterWindowWaits, WhileTheyRunTheButtonsAreOffTheStepIsNamedAndUpdateCa
     ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
 }
 
-TEST_F(UpdaterWindowWaits, ASignalDuringTheDownloadIsRefusedOnScreenAndOneAfterItEndsTheProgram)
+TEST_F(UpdaterWindowWaits, ASignalDuringTheDownloadIsRefusedOnScreenThenCarriedOutWhenItEnds)
 {
     StartWithUnitAt(0x01040118);
     // Held in the wait after the end request.
@@ -273,17 +273,21 @@ TEST_F(UpdaterWindowWaits, ASignalDuringTheDownloadIsRefusedOnScreenAndOneAfterI
     EXPECT_TRUE(frame->IsShownOnScreen());
     EXPECT_FALSE(frame->IsBeingDeleted());
     EXPECT_EQ(frame->StatusText(), "Finishing firmware update...");
+    // What the window shows when it is asked to close; its own handler runs after this one.
+    std::string lastStatus;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        lastStatus = frame->StatusText();
+        event.Skip();
+    });
     clock.Release();
 
-    ASSERT_TRUE(PumpUntil([&] {
-        return frame->StatusText() == "Firmware update completed successfully!" && frame->QuitButton()->IsEnabled();
-    }));
-    EXPECT_EQ(frame->NoticeText(), "");
-    EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
-    EXPECT_EQ(answerer.GaveUp(), 0);
-
-    ASSERT_EQ(raise(SIGHUP), 0);
+    // No second signal: the window goes once the outcome is shown, without the restart question.
     ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    frame = nullptr;
+    EXPECT_EQ(lastStatus, "Firmware update completed successfully!");
+    EXPECT_TRUE(answerer.Messages().empty());
+    EXPECT_EQ(restart.Requests(), 0u);
+    EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
     EXPECT_TRUE(DriversLoaded(drivers));
     EXPECT_EQ(Loads(), 3u);
 }
