@@ -172,7 +172,8 @@ AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t
     return ReadMixFile(bytes, size, fileId, quiet);
 }
 
-AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet)
+AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize,
+                                                      uint32_t fileId, bool quiet)
 {
     const float previousRateCode = GetParameterReal(AppParam::kSampleRate);
     const MixFile::ReadResult result = MixFile::Read(bytes, fileSize, fileId, kMixFileVersion,

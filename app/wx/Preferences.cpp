@@ -88,7 +88,10 @@ protected:
     {
         return Changed(wxFileConfig::DoWriteString(key, value));
     }
-    bool DoWriteLong(const wxString& key, long value) override { return Changed(wxFileConfig::DoWriteLong(key, value)); }
+    bool DoWriteLong(const wxString& key, long value) override
+    {
+        return Changed(wxFileConfig::DoWriteLong(key, value));
+    }
 #if wxUSE_BASE64
     bool DoWriteBinary(const wxString& key, const wxMemoryBuffer& value) override
     {

@@ -301,7 +301,11 @@ TEST(AtomicFileTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
          {},
          "real/file.bad",
          "real/file"},
-        {"a folder", [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); }, {}, "defaults.bad", ""},
+        {"a folder",
+         [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); },
+         {},
+         "defaults.bad",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
