@@ -64,10 +64,14 @@ void AppController::SetAvailabilityFromUnit()
 
 void AppController::LoadStartupFile()
 {
-    if (mFileName.empty() && Hal().GetDeviceCount() > 0)
-        mFileName = GetDefaultsFileName(Hal().mGUID);
-    if (!mFileName.empty())
-        LoadMixFile(mFileName, kMixFileId, mQuiet);
+    // A named file whose values were not taken (unreadable, refused or declined) leaves a start without a
+    // file: the unit's defaults, quietly, so the session still belongs to the unit. Never both.
+    if (!mFileName.empty() && Load(mFileName, kMixFileId, mQuiet).kind == LoadOutcome::kLoaded)
+        return;
+    if (Hal().GetDeviceCount() < 1)
+        return;
+    mFileName = GetDefaultsFileName(Hal().mGUID);
+    LoadDefaultsFile(Hal().mGUID);
 }
 
 void AppController::ShowFirstState()

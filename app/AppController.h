@@ -6,6 +6,7 @@
 // to (loaded for it, or set while it was current) and saves a defaults file only under that unit.
 #pragma once
 #include "app/AppUI.h"
+#include "app/MixFile.h"
 #include "app/UnitAvailability.h"
 #include "model/PPluginInterface.h"
 #include "unit/CorvaneHAL.h"
@@ -45,7 +46,8 @@ public:
     // the model flag from the unit, before any window lends a layout its port; this controller becomes
     // the plugin's host, so layout edits reach ParameterChanged from here on.
     void CreateFacade(PluginGUI* normalLayout);
-    // The command-line file, else the current unit's defaults file (quietly); before any window exists.
+    // The command-line file, else the current unit's defaults file (quietly); the latter too when the
+    // command-line file's values were not taken. Before any window exists.
     void LoadStartupFile();
     // The connection-lost window as the unit's state says and the ready status; the start is complete.
     void ShowFirstState();
@@ -170,20 +172,34 @@ private:
     void SoloOrMuteChanged(int index);
     void SoloChanged(int index, bool wasOn);
 
+    // How a load ended. Only kLoaded made the file's values the model's.
+    struct LoadOutcome {
+        enum Kind { kNoUnit, kUnreadable, kRefused, kDeclined, kLoaded } kind = kNoUnit;
+        int error = 0;                                            // kUnreadable: the errno value
+        MixFile::ReadResult refusal = MixFile::ReadResult::kValues; // kRefused: why
+    };
+    // LoadMixFile, telling how it ended.
+    LoadOutcome Load(const std::string& path, uint32_t fileId, bool quiet);
+
     // 0 or the errno value of the failed step.
     int WriteMixFile(const std::string& path, uint32_t fileId);
     // A file that could not be read or saved: logged, and shown in an error box.
     void ShowFileFailure(const std::string& text);
-    void ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
+    LoadOutcome ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
     // False when the user declined the mismatch question: nothing was applied.
     bool ApplyMixValues();
     void AfterMixLoad(float previousRateCode);
     // Saves only when the model's values belong to `guid`.
     void SaveDefaultsFile(uint64_t guid);
-    // The unit's defaults file, quietly; a unit without one takes the model as it is.
+    // The unit's defaults file, quietly; a unit without one takes the model as it is. One that cannot be
+    // read, or that the checks refuse, is moved aside (said on standard error) and the unit is then one
+    // without a file; left in place it would keep every later save of the unit away.
     void LoadDefaultsFile(uint64_t guid);
+    void SetDamagedDefaultsAside(uint64_t guid, const std::string& path, const std::string& problem);
     // With no defaults file to lose, the model's values become the unit's.
     void AdoptIfNoDefaultsFile(uint64_t guid);
+    // The model's values become the unit's; never those of no unit.
+    void Adopt(uint64_t guid);
 
     AppUI& mUI;
     std::unique_ptr<CorvanePlugin> mPlugin;

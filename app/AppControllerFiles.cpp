@@ -8,6 +8,7 @@
 #include "app/MixFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/WallClock.h"
 #include "unit/DebugLog.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 using app_controller::Hal;
 
@@ -43,6 +46,13 @@ bool FileExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+// For what the user must learn though no box is shown: the journal keeps standard error.
+void SayOnStandardError(const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 std::string AppController::GetDefaultsFileName(uint64_t guid)
@@ -69,17 +79,41 @@ void AppController::SaveDefaultsFile(uint64_t guid)
 void AppController::LoadDefaultsFile(uint64_t guid)
 {
     const std::string path = GetDefaultsFileName(guid);
-    if (FileExists(path))
-        LoadMixFile(path, kMixFileId, true);
-    else
+    if (!FileExists(path)) {
         AdoptIfNoDefaultsFile(guid);
+        return;
+    }
+    const LoadOutcome outcome = Load(path, kMixFileId, true);
+    if (outcome.kind == LoadOutcome::kUnreadable)
+        SetDamagedDefaultsAside(guid, path, MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead,
+                                                                 path, outcome.error));
+    else if (outcome.kind == LoadOutcome::kRefused)
+        SetDamagedDefaultsAside(guid, path, MixFile::FailureText(MixFile::FileRole::kDefaults, path, outcome.refusal));
+}
+
+void AppController::SetDamagedDefaultsAside(uint64_t guid, const std::string& path, const std::string& problem)
+{
+    const std::string suffix = AppTexts::kDamagedSuffix + platform::UtcStamp(platform::WallClockSeconds());
+    std::string aside;
+    if (const int error = platform::SetAside(path, suffix, &aside); error != 0) {
+        SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd);
+        return;
+    }
+    SayOnStandardError(problem + AppTexts::kMovedAside + aside + AppTexts::kMovedAsideEnd);
+    // A link in the file's place stays, leading nowhere until the save makes its file anew.
+    Adopt(guid);
 }
 
 void AppController::AdoptIfNoDefaultsFile(uint64_t guid)
 {
-    if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || FileExists(GetDefaultsFileName(guid)))
-        return;
-    mValuesOwner = guid;
+    if (!FileExists(GetDefaultsFileName(guid)))
+        Adopt(guid);
+}
+
+void AppController::Adopt(uint64_t guid)
+{
+    if (guid != kAllOnesGUID && guid != CorvaneHAL::kNoUnitChosen)
+        mValuesOwner = guid;
 }
 
 bool AppController::SaveMixFile(const std::string& path, uint32_t fileId)
@@ -113,14 +147,19 @@ void AppController::ShowFileFailure(const std::string& text)
 
 bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool quiet)
 {
+    const LoadOutcome::Kind kind = Load(path, fileId, quiet).kind;
+    return kind != LoadOutcome::kNoUnit && kind != LoadOutcome::kUnreadable;
+}
+
+AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t fileId, bool quiet)
+{
     if (!mHALCreated || !mPPlugIn || Hal().GetDeviceCount() < 1)
-        return false;
+        return {};
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (const int error = MixFile::ReadFromDisk(path, &bytes, &size); error != 0) {
         // A quiet load is of a defaults file, which a unit need not have yet; one that is there but
-        // cannot be read is only logged, since a quiet load shows nothing. It is not adopted either,
-        // so quitting does not overwrite it.
+        // cannot be read is only logged, since a quiet load shows nothing. It is not adopted here.
         if (quiet) {
             if (error != ENOENT)
                 DebugLog::Printf("%s\n", MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead,
@@ -128,13 +167,13 @@ bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool q
         } else {
             ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kRead, path, error));
         }
-        return false;
+        return {LoadOutcome::kUnreadable, error};
     }
-    ReadMixFile(bytes, size, fileId, quiet);
-    return true;
+    return ReadMixFile(bytes, size, fileId, quiet);
 }
 
-void AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet)
+AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize,
+                                                      uint32_t fileId, bool quiet)
 {
     const float previousRateCode = GetParameterReal(AppParam::kSampleRate);
     const MixFile::ReadResult result = MixFile::Read(bytes, fileSize, fileId, kMixFileVersion,
@@ -149,13 +188,14 @@ void AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t file
     default:
         if (!quiet)
             mUI.ShowMessage(ActiveFrame(), MessageForm::kError, MixFile::RefusalText(result), AppTexts::kErrorCaption);
-        return;
+        return {LoadOutcome::kRefused, 0, result};
     }
     // Values loaded while a unit is current are that unit's; a declined load leaves the owner as it was.
     if (applied)
         mValuesOwner = Hal().mGUID;
     SetAvailabilityFromUnit();
     AfterMixLoad(previousRateCode);
+    return {applied ? LoadOutcome::kLoaded : LoadOutcome::kDeclined};
 }
 
 bool AppController::ApplyMixValues()

@@ -48,6 +48,19 @@ constexpr const char* kFileNotRead = "\" could not be read: ";
 constexpr const char* kFileNotSaved = "\" could not be saved: ";
 // The reason for a FIFO, a device or a socket in a mix or defaults file's place.
 constexpr const char* kNotARegularFile = "Not a regular file";
+// The reasons for a file the checks refuse, in the same place: too old (or too short for its header),
+// the wrong length, corrupt.
+constexpr const char* kNotThisFormat = "Not a mix file of this format";
+constexpr const char* kWrongLength = "Wrong length";
+constexpr const char* kCorrupt = "Corrupt";
+// After a defaults file's failure: where it was kept (the path, then kMovedAsideEnd), or why it could not
+// be (the system's reason, then kNotMovedAsideEnd).
+constexpr const char* kMovedAside = " It was kept as \"";
+constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
+constexpr const char* kNotMovedAside = " It could not be moved aside: ";
+constexpr const char* kNotMovedAsideEnd = "; the unit's settings are not saved over it.";
+// Appended to a defaults file's name, with the time, when it is set aside.
+constexpr const char* kDamagedSuffix = ".damaged-";
 
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";

@@ -162,12 +162,28 @@ int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t*
     return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size);
 }
 
+namespace {
+
+std::string FailureText(FileRole role, FileStep step, const std::string& path, const char* reason)
+{
+    return std::string(role == FileRole::kMix ? AppTexts::kMixFileFailed : AppTexts::kDefaultsFileFailed) + path +
+           (step == FileStep::kRead ? AppTexts::kFileNotRead : AppTexts::kFileNotSaved) + reason + ".";
+}
+
+} // namespace
+
 std::string FailureText(FileRole role, FileStep step, const std::string& path, int error)
 {
     // Reading and saving refuse a FIFO or a device with EINVAL, whose own text would say nothing to a user.
-    const char* reason = error == EINVAL ? AppTexts::kNotARegularFile : std::strerror(error);
-    return std::string(role == FileRole::kMix ? AppTexts::kMixFileFailed : AppTexts::kDefaultsFileFailed) + path +
-           (step == FileStep::kRead ? AppTexts::kFileNotRead : AppTexts::kFileNotSaved) + reason + ".";
+    return FailureText(role, step, path, error == EINVAL ? AppTexts::kNotARegularFile : std::strerror(error));
+}
+
+std::string FailureText(FileRole role, const std::string& path, ReadResult refusal)
+{
+    const char* reason = refusal == ReadResult::kWrongLength ? AppTexts::kWrongLength
+                         : refusal == ReadResult::kCorrupt   ? AppTexts::kCorrupt
+                                                             : AppTexts::kNotThisFormat;
+    return FailureText(role, FileStep::kRead, path, reason);
 }
 
 std::string DefaultsFileBaseName(uint64_t guid)

@@ -55,6 +55,8 @@ enum class FileStep { kRead, kSave };
 // The error box's text for a file that could not be read or saved: which file, what failed, and why
 // (`error`, an errno value from ReadFromDisk or a save; EINVAL says the file is no regular one).
 std::string FailureText(FileRole role, FileStep step, const std::string& path, int error);
+// The same for a file read whole that the checks refused.
+std::string FailureText(FileRole role, const std::string& path, ReadResult refusal);
 
 // The defaults file's name (no folder) for a unit GUID: the serial in its low 16 bits, as four digits
 // at least, unless every bit is 1.

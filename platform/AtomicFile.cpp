@@ -21,6 +21,8 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kModeBits = 07777;
 // The kernel's own limit on the links it follows in one path.
 constexpr int kMaxLinkHops = 40;
+// Names tried for a file set aside before giving up; more would mean something else fills the folder.
+constexpr int kMaxAsideNames = 100;
 
 // umask can only be read by setting it, and the pair would race with threads that create files; so it is
 // read once here, while the process is still single-threaded, before main runs.
@@ -152,6 +154,20 @@ int SyncFolder(const std::string& folder)
     return error;
 }
 
+// rename(2) that fails with EEXIST instead of replacing `to`. File systems without RENAME_NOREPLACE
+// answer EINVAL (rename(2)); there the check and the rename are two steps.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0)
+        return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 int WriteAll(int fd, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
@@ -244,6 +260,25 @@ int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes)
 int WriteFileAtomically(const std::string& path, std::string_view text)
 {
     return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo)
+{
+    std::string target;
+    if (const int error = FollowLinks(path, &target); error == ELOOP)
+        target = path;
+    else if (error != 0)
+        return error;
+    int error = EEXIST;
+    for (int k = 1; k <= kMaxAsideNames && error == EEXIST; ++k) {
+        const std::string name = target + suffix + (k == 1 ? std::string() : "-" + std::to_string(k));
+        error = RenameNoReplace(target, name);
+        if (error == 0) {
+            *movedTo = name;
+            SyncFolder(Split(target).folder);
+        }
+    }
+    return error;
 }
 
 } // namespace platform

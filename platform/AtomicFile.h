@@ -39,4 +39,10 @@ private:
 int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 int WriteFileAtomically(const std::string& path, std::string_view text);
 
+// Keeps a file that must make way for a new one: renames the file that `path` names (links followed, as
+// a save finds it, so the links stay for the new file) to that name and `suffix`, with "-2", "-3" and so
+// on after it when the name is taken; never over anything. A link loop is itself moved. `movedTo` gets
+// the new name. 0 or an errno value.
+int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo);
+
 } // namespace platform

@@ -31,6 +31,8 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -335,6 +337,12 @@ MyFrame* CorvaneControlApp::Frame(AppFrame frame) const
 bool CorvaneControlApp::ShowMessage(AppFrame parent, MessageForm form, const std::string& text,
                                     const std::string& caption)
 {
+    // Once the program ends on a signal no box comes up (a failed save at the quit, say); standard error,
+    // which the journal keeps, has the text instead.
+    if (mModalEnder && mModalEnder->Ending()) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+        std::fflush(stderr);
+    }
     const int answer = wxMessageBox(wxString::From8BitData(text.c_str()), wxString::From8BitData(caption.c_str()),
                                     MessageStyle(form), Frame(parent));
     return answer == wxOK || answer == wxYES;

@@ -17,10 +17,12 @@ constexpr const char* kDefaultWebServer = "https://www.orvalen.example";
 // The few lines of settings fit many times over; a longer file is not one this program wrote.
 constexpr uint64_t kMaxFileBytes = 64 * 1024;
 
-// Opens the file (it is written when the object goes); the folder is made when missing. With no
+// Opens the file; when a setting was changed, it is saved as the object goes, through the atomic writer
+// (through a link in the file's place, as every save is), and the folder is made when missing. With no
 // configuration folder, or a file CheckFile refuses, the settings are the defaults, kept in memory and
-// never written. A file in UTF-16 or UTF-32, or one that is not
-// strict UTF-8 (read as Latin-1), is read but never written back: wx cannot write it back whole.
+// never written. Only a file read whole as UTF-8 is ever saved: one in UTF-16 or UTF-32, one that is not
+// strict UTF-8 (read as Latin-1) or one holding NUL bytes (UTF-16 without its mark, say) is read as well
+// as it can be and left as it is.
 std::unique_ptr<wxFileConfig> Open();
 // 0 when the file at `path` may be handed to wx: a regular file of at most kMaxFileBytes, or none at
 // all. Otherwise the errno value of CheckRegularFile.

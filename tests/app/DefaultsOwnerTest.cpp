@@ -113,11 +113,11 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
              t.SetMarker(0.375f);
          },
          {{Expect::kUntouched}, {Expect::kAbsent}}},
-        {"a damaged defaults file at the start, then quit",
+        {"a damaged defaults file at the start, then quit: it was moved aside, so the unit has none",
          {{Before::kDamaged, 0.125f}, {Before::kNone}},
          false,
          [](DefaultsOwnerTest& t) { t.SetMarker(0.375f); },
-         {{Expect::kUntouched}, {Expect::kAbsent}}},
+         {{Expect::kMarker, 0.375f}, {Expect::kAbsent}}},
         {"a mix file loaded after a refused start-up file makes the values the unit's",
          {{Before::kDamaged, 0.125f}, {Before::kNone}},
          false,

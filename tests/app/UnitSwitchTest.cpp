@@ -61,7 +61,7 @@ TEST_F(AppTest, ADamagedDefaultsFileAtStartShowsNothingAndKeepsTheDefaults)
     EXPECT_THAT(mUI.messages, IsEmpty());
 }
 
-TEST_F(AppTest, ACommandLineFileTakesThePlaceOfTheDefaultsAndSpeaksUp)
+TEST_F(AppTest, ACommandLineFileSpeaksUpAndOneRefusedLeavesTheStartToTheDefaults)
 {
     std::filesystem::create_directories(ConfigDir());
     WriteBytes(ConfigDir() + "/com.orvalen.CorvaneDeckDefault.0042.cvdck", FileWithLevel(0.125f));
@@ -74,7 +74,7 @@ TEST_F(AppTest, ACommandLineFileTakesThePlaceOfTheDefaultsAndSpeaksUp)
     app.LoadStartupFile();
     ASSERT_EQ(mUI.messages.size(), 1u);
     EXPECT_EQ(mUI.messages[0].text, "This file has the wrong length.");
-    EXPECT_EQ(app.GetFacade()->GetParameter(Param::kInput1MixLevel), 0.5f);
+    EXPECT_EQ(app.GetFacade()->GetParameter(Param::kInput1MixLevel), 0.125f);
 }
 
 TEST_F(AppTest, ACommandLineFileThatIsNoRegularFileIsUnreadableAndNeverWaitedFor)

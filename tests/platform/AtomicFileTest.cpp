@@ -314,3 +314,84 @@ TEST(AtomicFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole)
 }
 
 } // namespace
+
+TEST(AtomicFileTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(const ScratchDir&);   // puts something at "defaults"
+        std::vector<const char*> taken;       // names already there, each holding "taken"
+        const char* aside;                    // where the file must end up
+        const char* link;                     // what "defaults" says afterwards; empty for no link
+    };
+    const Case cases[] = {
+        {"a file", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, {}, "defaults.bad", ""},
+        {"a file whose name is taken",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); },
+         {"defaults.bad"},
+         "defaults.bad-2",
+         ""},
+        {"a file whose names are taken twice",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); },
+         {"defaults.bad", "defaults.bad-2"},
+         "defaults.bad-3",
+         ""},
+        {"a file behind a link: the link stays for the next save",
+         [](const ScratchDir& d) {
+             fs::create_directories(d.File("real"));
+             WriteAll(d.File("real/file"), "old");
+             fs::create_symlink("real/file", d.File("defaults"));
+         },
+         {},
+         "real/file.bad",
+         "real/file"},
+        {"a folder",
+         [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); },
+         {},
+         "defaults.bad",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        c.arrange(dir);
+        for (const char* name : c.taken)
+            WriteAll(dir.File(name), "taken");
+        const fs::file_type type = fs::status(dir.File("defaults")).type();
+
+        std::string movedTo;
+        ASSERT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo), 0);
+
+        EXPECT_EQ(movedTo, dir.File(c.aside));
+        EXPECT_EQ(fs::symlink_status(dir.File(c.aside)).type(), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(ReadAll(dir.File(c.aside)), "old");
+        }
+        for (const char* name : c.taken)
+            EXPECT_EQ(ReadAll(dir.File(name)), "taken") << name;
+        EXPECT_EQ(LinkText(dir.File("defaults")), c.link);
+        if (std::string(c.link).empty()) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("defaults"))));
+        }
+    }
+}
+
+TEST(AtomicFileTest, SetAsideMovesALinkLoopItselfAndFailsForNothing)
+{
+    ScratchDir dir;
+    fs::create_symlink("loop-b", dir.File("loop-a"));
+    fs::create_symlink("loop-a", dir.File("loop-b"));
+    std::string movedTo;
+    ASSERT_EQ(platform::SetAside(dir.File("loop-a"), ".bad", &movedTo), 0);
+    EXPECT_EQ(movedTo, dir.File("loop-a.bad"));
+    EXPECT_EQ(LinkText(dir.File("loop-a.bad")), "loop-b");
+
+    // A link to nothing has no file to keep; the link stays as it was.
+    fs::create_symlink("nothing", dir.File("dangling"));
+    movedTo.clear();
+    EXPECT_EQ(platform::SetAside(dir.File("dangling"), ".bad", &movedTo), ENOENT);
+    EXPECT_EQ(platform::SetAside(dir.File("missing"), ".bad", &movedTo), ENOENT);
+    EXPECT_EQ(movedTo, "");
+    EXPECT_EQ(LinkText(dir.File("dangling")), "nothing");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"loop-a.bad", "loop-b", "dangling"}));
+}

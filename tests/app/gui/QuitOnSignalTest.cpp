@@ -187,3 +187,25 @@ TEST(QuitOnSignal, ADebugLogThatIsAFifoHoldsNeitherTheStartNorTheQuit)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(fs::is_fifo(log)) << "left as it was";
 }
+
+TEST(QuitOnSignal, ASaveThatFailsAtASignalledQuitIsSaidOnStandardError)
+{
+    if (!gui_test::HasDisplay())
+        GTEST_SKIP() << "no display";
+    PanelHome home;
+    ChildProgram panel({ProgramBesideTest(kProgram), "--simulate"}, home.File("out"), home.File("err"));
+    ASSERT_TRUE(panel.Started());
+    ASSERT_TRUE(gui_test::WaitForProcessWindow(panel.Pid(), std::string(), kStartLimitMs)) << ReadAll(home.File("err"));
+    // A file where the panel's configuration folder was: the defaults file cannot be saved at the quit.
+    const std::string folder = home.File("config/corvane-control-deck");
+    fs::remove_all(folder);
+    WriteAll(folder, "");
+
+    ASSERT_TRUE(panel.Signal(SIGTERM));
+    int status = -1;
+    ASSERT_TRUE(panel.WaitForEnd(kQuitLimitMs, &status));
+    const std::string said = ReadAll(home.File("err"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << said;
+    EXPECT_NE(said.find(std::string(kProgram) + ": The defaults file \"" + folder + "/"), std::string::npos) << said;
+    EXPECT_NE(said.find("\" could not be saved: Not a directory.\n"), std::string::npos) << said;
+}

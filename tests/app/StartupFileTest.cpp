@@ -1,0 +1,286 @@
+// The file a start begins from: a file named on the command line whose values are not taken leaves the
+// start to the unit's defaults file; a defaults file that cannot be read, or that the checks refuse, is
+// kept aside, said on standard error, and the session is the unit's again and saved. Played on the real
+// layouts and windows.
+#include "PanelRig.h"
+
+#include "app/MixFile.h"
+#include "model/CorvanePlugin.h"
+#include "model/ParameterIds.h"
+#include "platform/WallClock.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMarker = Param::kInput1MixLevel;   // no handler row: only the files and the user move it
+constexpr float kFactory = 0.5f;
+constexpr float kInDefaults = 0.125f;
+constexpr float kEdited = 0.375f;
+// 2026-12-17 22:50:42 UTC: date -u -d @1797547842
+constexpr int64_t kNow = 1797547842;
+constexpr const char* kNowStamp = "20261217T225042Z";
+
+// Every parameter at its default, the rate selector at 44.1 kHz (or 48 kHz), the marker set.
+std::vector<uint8_t> MixFileWith(float marker, bool at48k = false)
+{
+    CorvanePlugin model;
+    std::vector<float> values;
+    for (int i = 0; i < model.GetParameterCount(); ++i)
+        values.push_back(model.GetParameter(i));
+    values[Param::kSampleRate] = at48k ? 0.125f : 0.0f;
+    values[kMarker] = marker;
+    return MixFile::Build(102, 1, values);
+}
+
+// The marker of a file the program wrote; NaN when there is none or the checks refuse it.
+float MarkerIn(const std::string& path)
+{
+    if (!fs::is_regular_file(path))
+        return NAN;
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    std::vector<float> values;
+    if (MixFile::Read(bytes, bytes.size(), 102, 1, 181, &values) != MixFile::ReadResult::kValues)
+        return NAN;
+    return values[kMarker];
+}
+
+class ScopedWallClock {
+public:
+    ScopedWallClock() : mPrevious(platform::SetWallClockSource([] { return kNow; })) {}
+    ~ScopedWallClock() { platform::SetWallClockSource(mPrevious); }
+
+private:
+    platform::WallClockSource mPrevious;
+};
+
+class StartupFileTest : public RigTest {
+public:
+    using AppTest::TempPath;
+
+protected:
+    void SetUp() override
+    {
+        NewWorld();
+        fs::create_directories(ConfigDir());
+    }
+    // Units 42 and 43, as fresh as at power-up. The old world goes first: it puts back what it replaced.
+    void NewWorld()
+    {
+        mWorld.reset();
+        MakeWorld(Scenario({UnitSpec(42), UnitSpec(43, true, 44100, "Booth")}));
+    }
+    float Marker() { return mRig.Get(kMarker); }
+
+    ScopedWallClock mClock;
+};
+
+TEST_F(StartupFileTest, ANamedFileWhoseValuesAreNotTakenLeavesTheStartToTheUnitsDefaults)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(StartupFileTest&)> named;   // makes the file and gives its path
+        std::string box;                                      // the one box the start shows; "@" for the path
+        float marker;                                         // after the start
+    };
+    const Case cases[] = {
+        {"missing", [](StartupFileTest& t) { return t.TempPath("missing.cvdck"); },
+         "The mix file \"@\" could not be read: No such file or directory.", kInDefaults},
+        {"a folder",
+         [](StartupFileTest& t) {
+             fs::create_directories(t.TempPath("folder.cvdck"));
+             return t.TempPath("folder.cvdck");
+         },
+         "The mix file \"@\" could not be read: Is a directory.", kInDefaults},
+        {"corrupt",
+         [](StartupFileTest& t) {
+             std::vector<uint8_t> bytes = MixFileWith(0.75f);
+             bytes[100] ^= 4;
+             WriteBytes(t.TempPath("corrupt.cvdck"), bytes);
+             return t.TempPath("corrupt.cvdck");
+         },
+         "This file is corrupt.", kInDefaults},
+        {"saved at another rate, and the user says No",
+         [](StartupFileTest& t) {
+             WriteBytes(t.TempPath("48k.cvdck"), MixFileWith(0.75f, true));
+             return t.TempPath("48k.cvdck");
+         },
+         "The session you are trying to load was originally saved at 48 kHz, but your Corvane Deck is currently "
+         "set to 44.1 kHz.\n\nChoose \"Yes\" to continue loading the session and keep your current settings.  "
+         "Otherwise, choose \"No\" and change the sample rate and/or ADAT settings to match session before loading.",
+         kInDefaults},
+        {"loaded: the defaults file is not read",
+         [](StartupFileTest& t) {
+             WriteBytes(t.TempPath("good.cvdck"), MixFileWith(0.75f));
+             return t.TempPath("good.cvdck");
+         },
+         "", 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        WriteBytes(DefaultsOf(0), MixFileWith(kInDefaults));
+        const std::string named = c.named(*this);
+        mRig.messages.clear();
+        mRig.answer = false;
+
+        mRig.Start(named);
+
+        EXPECT_EQ(Marker(), c.marker);
+        std::vector<std::string> boxes;
+        for (const ShownMessage& message : mRig.messages)
+            boxes.push_back(message.text);
+        std::string box = c.box;
+        if (const size_t at = box.find('@'); at != std::string::npos)
+            box.replace(at, 1, named);
+        EXPECT_EQ(boxes, box.empty() ? std::vector<std::string>{} : std::vector<std::string>{box});
+        // The session is the unit's: a change with the mouse is saved at quit.
+        mRig.Edit(kMarker, kEdited);
+        mRig.Quit();
+        EXPECT_EQ(MarkerIn(DefaultsOf(0)), kEdited);
+    }
+}
+
+// What a defaults file is before the start, and what the message says of it.
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* reason;
+    bool evenForRoot;   // root reads whatever the modes say (capabilities(7), CAP_DAC_OVERRIDE)
+};
+
+std::vector<Damage> Damages()
+{
+    return {
+        {"zero length", [](const std::string& path) { WriteBytes(path, {}); }, "Not a mix file of this format", true},
+        {"one bit flipped",
+         [](const std::string& path) {
+             std::vector<uint8_t> bytes = MixFileWith(kInDefaults);
+             bytes[100] ^= 4;
+             WriteBytes(path, bytes);
+         },
+         "Corrupt", true},
+        {"four bytes too long",
+         [](const std::string& path) {
+             std::vector<uint8_t> bytes = MixFileWith(kInDefaults);
+             bytes.resize(bytes.size() + 4);
+             WriteBytes(path, bytes);
+         },
+         "Wrong length", true},
+        {"a folder in its place", [](const std::string& path) { fs::create_directories(path + "/inner"); },
+         "Is a directory", true},
+        {"a FIFO in its place", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "Not a regular file", true},
+        {"mode 000",
+         [](const std::string& path) {
+             WriteBytes(path, MixFileWith(kInDefaults));
+             ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         },
+         "Permission denied", false},
+    };
+}
+
+TEST_F(StartupFileTest, ADamagedOrUnreadableDefaultsFileIsKeptAsideSaidOnStandardErrorAndTheSessionSaved)
+{
+    for (const bool atSwitch : {false, true}) {
+        for (const Damage& damage : Damages()) {
+            if (!damage.evenForRoot && ::geteuid() == 0)
+                continue;
+            SCOPED_TRACE(std::string(damage.name) + (atSwitch ? ", at a unit switch" : ", at the start"));
+            NewWorld();
+            fs::remove_all(ConfigDir());
+            fs::create_directories(ConfigDir());
+            const size_t unit = atSwitch ? 1 : 0;
+            const std::string path = DefaultsOf(unit);
+            damage.make(path);
+            const fs::file_type type = fs::symlink_status(path).type();
+            // Only a regular file is read: a FIFO would wait for a writer.
+            const bool regular = type == fs::file_type::regular;
+            const std::vector<uint8_t> bytes = regular ? FileBytes(path) : std::vector<uint8_t>{};
+            mRig.messages.clear();
+
+            ::testing::internal::CaptureStderr();
+            mRig.Start();
+            if (atSwitch) {
+                mRig.Edit(kMarker, 0.625f);   // unit 42's, saved at the switch
+                mRig.App().SelectUnit(1);
+            }
+            const std::string said = ::testing::internal::GetCapturedStderr();
+
+            const std::string aside = path + ".damaged-" + kNowStamp;
+            EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path + "\" could not be read: " + damage.reason +
+                                        ". It was kept as \"" + aside +
+                                        "\", and the unit's settings are saved anew.\n"));
+            EXPECT_THAT(mRig.messages, IsEmpty());
+            EXPECT_EQ(fs::symlink_status(aside).type(), type);
+            if (regular) {
+                EXPECT_EQ(FileBytes(aside), bytes);
+            }
+            // As a unit without a file: the model as it is, the factory's at the start.
+            EXPECT_EQ(Marker(), atSwitch ? 0.625f : kFactory);
+            mRig.Edit(kMarker, kEdited);
+            mRig.Quit();
+            EXPECT_EQ(MarkerIn(path), kEdited);
+            if (atSwitch) {
+                EXPECT_EQ(MarkerIn(DefaultsOf(0)), 0.625f);
+            }
+        }
+    }
+}
+
+TEST_F(StartupFileTest, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkSavedThrough)
+{
+    const std::string path = DefaultsOf(0);
+    fs::create_directories(TempPath("dotfiles"));
+    const std::string target = TempPath("dotfiles/deck.cvdck");
+    WriteBytes(target, {});
+    fs::create_symlink(target, path);
+
+    ::testing::internal::CaptureStderr();
+    mRig.Start();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(said, HasSubstr("It was kept as \"" + target + ".damaged-" + kNowStamp + "\""));
+    EXPECT_TRUE(fs::is_regular_file(target + ".damaged-" + kNowStamp));
+    mRig.Edit(kMarker, kEdited);
+    mRig.Quit();
+    EXPECT_EQ(fs::read_symlink(path), target);
+    EXPECT_EQ(MarkerIn(target), kEdited);
+}
+
+TEST_F(StartupFileTest, ADefaultsFileThatCannotBeKeptAsideIsSaidAndNeverSavedOver)
+{
+    // A link to nothing: there is no file to keep, and a save would put one where the link leads.
+    const std::string path = DefaultsOf(0);
+    fs::create_symlink(TempPath("unmounted/deck.cvdck"), path);
+
+    ::testing::internal::CaptureStderr();
+    mRig.Start();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path +
+                                "\" could not be read: No such file or directory. It could not be moved aside: No such "
+                                "file or directory; the unit's settings are not saved over it.\n"));
+    EXPECT_THAT(mRig.messages, IsEmpty());
+    mRig.Edit(kMarker, kEdited);
+    mRig.Quit();
+    EXPECT_THAT(mRig.messages, IsEmpty());
+    EXPECT_EQ(fs::read_symlink(path), TempPath("unmounted/deck.cvdck"));
+    EXPECT_FALSE(fs::exists(TempPath("unmounted")));
+}
+
+} // namespace
