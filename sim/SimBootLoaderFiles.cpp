@@ -99,6 +99,7 @@ std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, si
               SimImageChecksum(header + firmware::kHeaderSize, image.size() - firmware::kHeaderSize));
     StoreLE32(header + firmware::kVersionOffset, version);
     StoreLE32(header + firmware::kHeaderVersionOffset, 1);
+    std::copy(firmware::kSimulatorMark.begin(), firmware::kSimulatorMark.end(), header + firmware::kSimulatorMarkOffset);
     // Words the start requests carry but the simulated boot loader does not interpret.
     constexpr struct { size_t offset; uint32_t value; } kFixedWords[] = {
         {0x14, 0x00010000}, {0x18, 0x00000100}, {0x34, 0x00000020}, {0x38, 0x10000000},

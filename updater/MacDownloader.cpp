@@ -122,12 +122,23 @@ SWDownloadError MacDownloader::OpenBcdFile(const void* data, long length, unsign
 
 int MacDownloader::CountCorvanes()
 {
-    int count = 0;
+    return static_cast<int>(UnitGuids().size());
+}
+
+uint32_t MacDownloader::GetConnectedModelID()
+{
+    const std::vector<uint64_t> guids = UnitGuids();
+    return guids.size() == 1 ? UnitIdentity::ModelIdForGuid(guids.front()) : 0;
+}
+
+std::vector<uint64_t> MacDownloader::UnitGuids() const
+{
+    std::vector<uint64_t> guids;
     for (const platform::FireWireService& service : platform::GetFireWireDevices().Match(IOServiceMatchingCorvane())) {
         if (is_corvane(&service))
-            ++count;
+            guids.push_back(*service.guid);
     }
-    return count;
+    return guids;
 }
 
 bool MacDownloader::CloseAndDeAuthorize()

@@ -222,15 +222,20 @@ TEST_F(Download, ImagesAreSplitIntoBlocksOfTheOfferedSize)
     }
 }
 
-TEST_F(Download, ABadHeaderVersionFailsTheStartBeforeAnyStartRequest)
+// The boot loader would refuse the start requests only after the unit was halted in it.
+TEST_F(Download, ABadHeaderVersionIsRefusedBeforeTheUnitIsTouched)
 {
-    Prepare(kImageSize, [](std::vector<uint8_t>& bytes) { bootloader::WriteLe32(&bytes[0x28], 2); });
-    testing::internal::CaptureStdout();
+    image = platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, kImageVersion, kImageSize);
+    bootloader::WriteLe32(&image[0x28], 2);
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    unit->ClearTrace();
+    CLog::log.Clear();
+    unsigned long version = 0;
+    EXPECT_EQ(downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &version), kSWDownloadBadImage);
+    EXPECT_EQ(version, kImageVersion);
     EXPECT_EQ(Run(), kSWDownloadStartFailed);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Download aborted, start download failed.\n");
-    EXPECT_EQ(Commands(), (std::vector<uint8_t>{bootloader::kCmdReset, bootloader::kCmdRestoreNormalOperation}));
-    EXPECT_EQ(clock.SleepsMs(), (std::vector<uint64_t>{2000, 2000}));
-    EXPECT_EQ(CLog::log.LineCount(), 2u) << "only the reset's lines";
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_FALSE(unit->InBootLoader());
     EXPECT_TRUE(unit->FirmwareStore().empty());
 }
 
