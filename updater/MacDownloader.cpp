@@ -548,6 +548,8 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
         if (result != kIOReturnSuccess) {
             CLog::log.LogMessage("%s : SendBlock returned error 0x%x\n", kDownloadSignature, Hex(result));
             EndUpdate();
+            // The end request alone leaves the unit in its boot loader, without its firmware running.
+            RestoreNormalOperation();
             return kSWDownloadBlockFailed;
         }
         sent += length;
@@ -564,8 +566,11 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
 
     Report(3, 1);
     Report(4, 0);
-    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess)
+    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess) {
+        // The boot loader still runs: ask it once more to hand over to the firmware.
+        RestoreNormalOperation();
         return kSWDownloadStartFailed;
+    }
     Report(4, 1);
     Close();
     return kSWDownloadSuccess;
