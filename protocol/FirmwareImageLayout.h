@@ -46,6 +46,22 @@ constexpr size_t kSecondStartOffsets[2] = {0x58, 0x5C};
 constexpr size_t kSimulatorMarkOffset = 0x40;
 constexpr std::string_view kSimulatorMark = "CorvaneSimulated";
 constexpr size_t kSimulatorModelOffset = kStartOperandOffsets[0];
+// The bytes after the header of the simulated unit's images come from this generator, seeded with the
+// image's version word. Images made before the mark carry only that: their first kSimulatorFingerprintSize
+// such bytes tell them apart.
+class SimulatorPayload {
+public:
+    explicit constexpr SimulatorPayload(uint32_t version) : mState(0x2545F491u ^ version) {}
+    constexpr uint8_t Next()
+    {
+        mState = mState * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(mState >> 24);
+    }
+
+private:
+    uint32_t mState;
+};
+constexpr size_t kSimulatorFingerprintSize = 32;
 static_assert(kSimulatorMarkOffset >= kFirstStartOffsets[2] + 4 &&
               kSimulatorMarkOffset + kSimulatorMark.size() <= kSecondStartOffsets[0]);
 

@@ -27,11 +27,11 @@ Verdict Admit(const uint8_t* data, size_t size, uint32_t unitModelId, bool takes
 {
     if (const Verdict verdict = Check(data, size); verdict != Verdict::Valid)
         return verdict;
-    if (!IsSimulatorImage(data))
+    if (!IsSimulatorImage(data, size))
         return Verdict::Valid;
     if (!takesSimulatorImages)
         return Verdict::SimulatorImage;
-    return ImageModelId(data) == unitModelId ? Verdict::Valid : Verdict::OtherModel;
+    return ImageModelId(data, size) == unitModelId ? Verdict::Valid : Verdict::OtherModel;
 }
 
 const char* RefusalReason(Verdict verdict)
@@ -55,16 +55,22 @@ const char* RefusalReason(Verdict verdict)
     return "is refused";
 }
 
-bool IsSimulatorImage(const uint8_t* data)
+bool IsSimulatorImage(const uint8_t* data, size_t size)
 {
     const uint8_t* mark = data + kSimulatorMarkOffset;
-    return std::equal(kSimulatorMark.begin(), kSimulatorMark.end(), mark,
-                      [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; });
+    if (std::equal(kSimulatorMark.begin(), kSimulatorMark.end(), mark,
+                   [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; }))
+        return true;
+    if (size < kHeaderSize + kSimulatorFingerprintSize)
+        return false;
+    SimulatorPayload payload(HeaderWord(data, kVersionOffset));
+    const uint8_t* bytes = data + kHeaderSize;
+    return std::all_of(bytes, bytes + kSimulatorFingerprintSize, [&](uint8_t byte) { return byte == payload.Next(); });
 }
 
-uint32_t ImageModelId(const uint8_t* data)
+uint32_t ImageModelId(const uint8_t* data, size_t size)
 {
-    return IsSimulatorImage(data) ? HeaderWord(data, kSimulatorModelOffset) : 0;
+    return IsSimulatorImage(data, size) ? HeaderWord(data, kSimulatorModelOffset) : 0;
 }
 
 uint32_t HeaderWord(const uint8_t* data, size_t offset)

@@ -31,10 +31,11 @@ Verdict Check(const uint8_t* data, size_t size);
 Verdict Admit(const uint8_t* data, size_t size, uint32_t unitModelId, bool takesSimulatorImages);
 // Why an image with this verdict is refused, as a log line says it.
 const char* RefusalReason(Verdict verdict);
-// Whether the image carries the simulated unit's mark; the caller has checked the size.
-bool IsSimulatorImage(const uint8_t* data);
-// The model id a marked image says it is for; 0 for an image that says none. The caller has checked the size.
-uint32_t ImageModelId(const uint8_t* data);
+// Whether the image is one made for the simulated unit: it carries the mark, or, made before the mark,
+// the simulator's payload. The caller has checked that the header fits in `size`.
+bool IsSimulatorImage(const uint8_t* data, size_t size);
+// The model id a simulator's image says it is for; 0 for an image that says none. As IsSimulatorImage.
+uint32_t ImageModelId(const uint8_t* data, size_t size);
 // The header word at `offset`; the caller has checked the size.
 uint32_t HeaderWord(const uint8_t* data, size_t offset);
 bool HeaderVersionSupported(uint32_t headerVersion);

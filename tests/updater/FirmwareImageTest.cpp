@@ -75,6 +75,10 @@ TEST(FirmwareImage, AdmissionByWorldAndModel)
     const std::vector<uint8_t> maker = Header(firmware::kSignature, 0x01050000, 0x100);
     std::vector<uint8_t> almostMarked = marked(0x13);
     almostMarked[0x4F] = 'e';
+    // As the build made them before the mark: the simulator's payload after the header.
+    const std::vector<uint8_t> unmarked = UnmarkedSimulatorImage(0x13, 0x01050000, 0x1000);
+    std::vector<uint8_t> unmarkedOtherPayload = unmarked;
+    unmarkedOtherPayload[0x60 + 31] ^= 1;
     std::vector<uint8_t> markedOldHeader = marked(0x13);
     bootloader::WriteLe32(&markedOldHeader[0x28], 7);
     struct Case {
@@ -92,6 +96,11 @@ TEST(FirmwareImage, AdmissionByWorldAndModel)
         {"SL simulator image, simulated XL", marked(0x14), 0x13, true, firmware::Verdict::OtherModel},
         {"XL simulator image, simulated SL", marked(0x13), 0x14, true, firmware::Verdict::OtherModel},
         {"a mark one byte off is no mark", almostMarked, 0x13, false, firmware::Verdict::Valid},
+        {"an unmarked simulator image, Linux's world", unmarked, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"an unmarked simulator image, simulated SL", unmarked, 0x14, true, firmware::Verdict::OtherModel},
+        {"another payload is a maker's", unmarkedOtherPayload, 0x13, false, firmware::Verdict::Valid},
+        {"a maker's image made like the simulator's", MakerImage(0x13, 0x01050000, 0x1000), 0x13, false,
+         firmware::Verdict::Valid},
         {"the header comes first", markedOldHeader, 0x13, false, firmware::Verdict::UnsupportedHeaderVersion},
     };
     for (const Case& c : cases)
@@ -229,8 +238,8 @@ TEST(FirmwareImage, SimulatedImagesPassTheUpdatersChecks)
     EXPECT_EQ(image, platform::sim::MakeSimFirmwareImage(0x14, 0x01060002, 4096)) << "payload is deterministic";
     // They carry the mark and say their model, so only a simulated SL takes this one.
     EXPECT_EQ(std::string(image.begin() + 0x40, image.begin() + 0x50), "CorvaneSimulated");
-    EXPECT_TRUE(firmware::IsSimulatorImage(image.data()));
-    EXPECT_EQ(firmware::ImageModelId(image.data()), 0x14u);
+    EXPECT_TRUE(firmware::IsSimulatorImage(image.data(), image.size()));
+    EXPECT_EQ(firmware::ImageModelId(image.data(), image.size()), 0x14u);
     EXPECT_EQ(firmware::Admit(image.data(), image.size(), 0x14, true), firmware::Verdict::Valid);
     EXPECT_EQ(firmware::Admit(image.data(), image.size(), 0x14, false), firmware::Verdict::SimulatorImage);
 }

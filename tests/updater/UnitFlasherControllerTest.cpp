@@ -265,6 +265,18 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"Could not start firmware update"}, 0,
                 "/firmware is the simulated unit's image, which is no firmware for a real unit"},
+        // Earlier builds installed the simulated unit's images without the mark.
+        Refusal{"SimulatorImageOfAnEarlierBuild",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
+                    ASSERT_EQ(platform::WriteFileAtomically(
+                                  t.firmwareDir + "/DeckXL.bcd",
+                                  UnmarkedSimulatorImage(UnitIdentity::kModelIdXL, 0x01050000, 0x30000)),
+                              0);
+                },
+                {"Could not start firmware update"}, 0,
+                "/firmware is the simulated unit's image, which is no firmware for a real unit"},
         Refusal{"ImageShorterThanItsHeader",
                 [](UnitFlasher& t) {
                     t.AddXL();

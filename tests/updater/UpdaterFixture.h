@@ -107,9 +107,23 @@ private:
     bool mHeld = false;
 };
 
-// An image as a maker's would be, as far as the simulated boot loader and the updater look: valid, and
-// without the simulator's mark. The boot loader takes it, as it checks only its own start operands.
+// An image as a maker's would be, as far as the simulated boot loader and the updater look: valid, without
+// the simulator's mark and with a payload of its own. The boot loader takes it, as it checks only its own
+// start operands (model, length, checksum of the payload).
 inline std::vector<uint8_t> MakerImage(uint32_t modelId, uint32_t version, size_t size)
+{
+    std::vector<uint8_t> image = platform::sim::MakeSimFirmwareImage(modelId, version, size);
+    std::fill_n(image.begin() + firmware::kSimulatorMarkOffset, firmware::kSimulatorMark.size(), uint8_t{0});
+    for (size_t i = firmware::kHeaderSize; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + 3);
+    bootloader::WriteLe32(&image[platform::sim::kSimImageChecksumOffset],
+                          platform::sim::SimImageChecksum(image.data() + firmware::kHeaderSize,
+                                                          image.size() - firmware::kHeaderSize));
+    return image;
+}
+
+// The simulated unit's image as the build made it before images carried the mark.
+inline std::vector<uint8_t> UnmarkedSimulatorImage(uint32_t modelId, uint32_t version, size_t size)
 {
     std::vector<uint8_t> image = platform::sim::MakeSimFirmwareImage(modelId, version, size);
     std::fill_n(image.begin() + firmware::kSimulatorMarkOffset, firmware::kSimulatorMark.size(), uint8_t{0});
