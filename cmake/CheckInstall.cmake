@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that the desktop entries, the icon they name, the
-# metainfo and the manual pages are where the desktop and man look for them. Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+# metainfo and the manual pages are where the desktop and man look for them, and that no firmware image
+# is installed: the simulated unit's are made in memory, and the project has no real one. Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -23,6 +24,10 @@ foreach(file IN LISTS expected)
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+file(GLOB_RECURSE images ${PREFIX}/*.bcd)
+if(images OR EXISTS ${PREFIX}/share/corvane-control-deck/firmware)
+  message(FATAL_ERROR "a firmware image is installed: ${images} ${PREFIX}/share/corvane-control-deck/firmware")
+endif()
 file(STRINGS ${entry} icon REGEX "^Icon=")
 if(NOT icon STREQUAL "Icon=corvane-control-deck")
   message(FATAL_ERROR "the desktop entry names the icon as '${icon}'")

@@ -107,4 +107,4 @@ add_custom_target(deb
   COMMENT "Making the Debian package"
   VERBATIM)
 add_dependencies(deb corvane-control-deck corvane-deck-updater corvane-deck-driver-helper skin_archive
-                 corvane_updater_firmware corvane_docs)
+                 corvane_docs)

@@ -31,7 +31,7 @@ constexpr uint64_t kSimDefaultResetUs = 1'500'000;
 
 // Our own convention for start operands 1-3, words that are opaque to the updater: the simulated boot
 // loader accepts an image only when they agree with what it received.
-constexpr size_t kSimImageModelOffset = firmware::kStartOperandOffsets[0];     // model id of the unit
+constexpr size_t kSimImageModelOffset = firmware::kSimulatorModelOffset;      // model id of the unit
 constexpr size_t kSimImageLengthOffset = firmware::kStartOperandOffsets[1];    // the whole image's length
 constexpr size_t kSimImageChecksumOffset = firmware::kStartOperandOffsets[2];  // FNV-1a after the header
 
@@ -47,7 +47,7 @@ bool WriteFirmwareVersionFile(const std::string& dir, uint32_t version);
 
 uint32_t SimImageChecksum(const uint8_t* data, size_t size);
 // A valid image of `size` bytes (at least the header) for `modelId` at `version`, header version 1,
-// with a deterministic payload. Sizes below the header are raised to it.
+// with a deterministic payload and the simulator's mark. Sizes below the header are raised to it.
 std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, size_t size);
 // Writes such an image to `path` safely; 0 on success, else an errno value.
 int WriteSimFirmwareImage(const std::string& path, uint32_t modelId, uint32_t version, size_t size);

@@ -85,12 +85,10 @@ std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, si
 {
     using UnitRegisters::StoreLE32;
     std::vector<uint8_t> image(std::max<size_t>(size, firmware::kHeaderSize));
-    // A fixed linear congruential sequence: the same bytes for the same size on every machine.
-    uint32_t state = 0x2545F491u ^ version;
-    for (size_t i = firmware::kHeaderSize; i < image.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        image[i] = static_cast<uint8_t>(state >> 24);
-    }
+    // The same bytes for the same size on every machine.
+    firmware::SimulatorPayload payload(version);
+    for (size_t i = firmware::kHeaderSize; i < image.size(); ++i)
+        image[i] = payload.Next();
     uint8_t* header = image.data();
     StoreLE32(header, firmware::kSignature);
     StoreLE32(header + kSimImageModelOffset, modelId);
@@ -99,6 +97,7 @@ std::vector<uint8_t> MakeSimFirmwareImage(uint32_t modelId, uint32_t version, si
               SimImageChecksum(header + firmware::kHeaderSize, image.size() - firmware::kHeaderSize));
     StoreLE32(header + firmware::kVersionOffset, version);
     StoreLE32(header + firmware::kHeaderVersionOffset, 1);
+    std::copy(firmware::kSimulatorMark.begin(), firmware::kSimulatorMark.end(), header + firmware::kSimulatorMarkOffset);
     // Words the start requests carry but the simulated boot loader does not interpret.
     constexpr struct { size_t offset; uint32_t value; } kFixedWords[] = {
         {0x14, 0x00010000}, {0x18, 0x00000100}, {0x34, 0x00000020}, {0x38, 0x10000000},

@@ -1,25 +1,13 @@
 #include "updater/FirmwareImage.h"
 
-#include "platform/RegularFile.h"
 #include "protocol/Identity.h"
 #include "updater/BootLoaderRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace firmware {
-
-const char* ResourceName(uint32_t modelId)
-{
-    switch (modelId) {
-    case UnitIdentity::kModelIdXL:
-        return "DeckXL";
-    case UnitIdentity::kModelIdSL:
-        return "DeckSL";
-    default:
-        return nullptr;
-    }
-}
 
 Verdict Check(const uint8_t* data, size_t size)
 {
@@ -30,7 +18,59 @@ Verdict Check(const uint8_t* data, size_t size)
     const uint32_t signature = HeaderWord(data, kSignatureOffset);
     if (signature != kSignature && signature != kSignatureSwapped)
         return Verdict::BadSignature;
+    if (!HeaderVersionSupported(HeaderWord(data, kHeaderVersionOffset)))
+        return Verdict::UnsupportedHeaderVersion;
     return Verdict::Valid;
+}
+
+Verdict Admit(const uint8_t* data, size_t size, uint32_t unitModelId, bool takesSimulatorImages)
+{
+    if (const Verdict verdict = Check(data, size); verdict != Verdict::Valid)
+        return verdict;
+    if (!IsSimulatorImage(data, size))
+        return Verdict::Valid;
+    if (!takesSimulatorImages)
+        return Verdict::SimulatorImage;
+    return ImageModelId(data, size) == unitModelId ? Verdict::Valid : Verdict::OtherModel;
+}
+
+const char* RefusalReason(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Valid:
+        return "is valid";
+    case Verdict::TooShort:
+        return "is shorter than an image's header";
+    case Verdict::TooLong:
+        return "is longer than any image";
+    case Verdict::BadSignature:
+        return "has no image signature";
+    case Verdict::UnsupportedHeaderVersion:
+        return "has a header version the boot loader does not take";
+    case Verdict::SimulatorImage:
+        return "is the simulated unit's image, which is no firmware for a real unit";
+    case Verdict::OtherModel:
+        return "is for another model";
+    }
+    return "is refused";
+}
+
+bool IsSimulatorImage(const uint8_t* data, size_t size)
+{
+    const uint8_t* mark = data + kSimulatorMarkOffset;
+    if (std::equal(kSimulatorMark.begin(), kSimulatorMark.end(), mark,
+                   [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; }))
+        return true;
+    if (size < kHeaderSize + kSimulatorFingerprintSize)
+        return false;
+    SimulatorPayload payload(HeaderWord(data, kVersionOffset));
+    const uint8_t* bytes = data + kHeaderSize;
+    return std::all_of(bytes, bytes + kSimulatorFingerprintSize, [&](uint8_t byte) { return byte == payload.Next(); });
+}
+
+uint32_t ImageModelId(const uint8_t* data, size_t size)
+{
+    return IsSimulatorImage(data, size) ? HeaderWord(data, kSimulatorModelOffset) : 0;
 }
 
 uint32_t HeaderWord(const uint8_t* data, size_t offset)
@@ -43,11 +83,11 @@ bool HeaderVersionSupported(uint32_t headerVersion)
     return headerVersion == 0 || headerVersion == 1;
 }
 
-int ReadImageFile(const std::string& path, std::vector<uint8_t>& image)
+int ReadImageFile(platform::FirmwareImages& images, const std::string& fileName, std::vector<uint8_t>& image)
 {
     image.clear();
     std::vector<uint8_t> bytes;
-    if (const int error = platform::ReadWholeRegularFile(path, kMaxImageSize, &bytes); error != 0)
+    if (const int error = images.Read(fileName, kMaxImageSize, bytes); error != 0)
         return error;
     if (bytes.size() < kHeaderSize)
         return ENOEXEC;

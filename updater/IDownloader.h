@@ -9,7 +9,7 @@ enum SWDownloadError : int {
     kSWDownloadEndFailed = 3,       // the end request failed
     kSWDownloadNoRights = 4,        // no administrator rights, or unloading the drivers failed
     kSWDownloadOpenFailed = 5,      // opening the unit failed
-    kSWDownloadBadImage = 6,        // the image's signature is wrong, or the file is too short or too long
+    kSWDownloadBadImage = 6,        // the image's signature or header version is wrong, or its size
     kSWDownloadNoBootInfo = 7,      // the boot-information block could not be read after opening
     kSWDownloadBlockFailed = 9,     // sending a data block failed
 };
@@ -26,6 +26,10 @@ public:
     // to hold a header).
     virtual SWDownloadError OpenBcdFile(const void* data, long length, unsigned long* version) = 0;
     virtual int CountCorvanes() = 0;
+    // The model id that the one connected unit's GUID names, found without opening it, so the image
+    // can be chosen and checked before rights are asked for; 0 unless exactly one unit is connected.
+    // Once the unit is open, GetHardwareModelID has the last word.
+    virtual uint32_t GetConnectedModelID() = 0;
     virtual bool CloseAndDeAuthorize() = 0;
     virtual SWDownloadError DownloadBCDOver1394() = 0;
     // Safe to call from another thread while a download runs.

@@ -122,12 +122,23 @@ SWDownloadError MacDownloader::OpenBcdFile(const void* data, long length, unsign
 
 int MacDownloader::CountCorvanes()
 {
-    int count = 0;
+    return static_cast<int>(UnitGuids().size());
+}
+
+uint32_t MacDownloader::GetConnectedModelID()
+{
+    const std::vector<uint64_t> guids = UnitGuids();
+    return guids.size() == 1 ? UnitIdentity::ModelIdForGuid(guids.front()) : 0;
+}
+
+std::vector<uint64_t> MacDownloader::UnitGuids() const
+{
+    std::vector<uint64_t> guids;
     for (const platform::FireWireService& service : platform::GetFireWireDevices().Match(IOServiceMatchingCorvane())) {
         if (is_corvane(&service))
-            ++count;
+            guids.push_back(*service.guid);
     }
-    return count;
+    return guids;
 }
 
 bool MacDownloader::CloseAndDeAuthorize()
@@ -537,6 +548,8 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
         if (result != kIOReturnSuccess) {
             CLog::log.LogMessage("%s : SendBlock returned error 0x%x\n", kDownloadSignature, Hex(result));
             EndUpdate();
+            // The end request alone leaves the unit in its boot loader, without its firmware running.
+            RestoreNormalOperation();
             return kSWDownloadBlockFailed;
         }
         sent += length;
@@ -553,8 +566,11 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
 
     Report(3, 1);
     Report(4, 0);
-    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess)
+    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess) {
+        // The boot loader still runs: ask it once more to hand over to the firmware.
+        RestoreNormalOperation();
         return kSWDownloadStartFailed;
+    }
     Report(4, 1);
     Close();
     return kSWDownloadSuccess;

@@ -28,6 +28,7 @@ public:
     SWDownloadError OpenAndAuthorize() override;
     SWDownloadError OpenBcdFile(const void* data, long length, unsigned long* version) override;
     int CountCorvanes() override;
+    uint32_t GetConnectedModelID() override;
     bool CloseAndDeAuthorize() override;
     SWDownloadError DownloadBCDOver1394() override;
     uint32_t GetDownloadSize() override { return mImageSize.load(); }
@@ -62,6 +63,8 @@ public:
     uint32_t MaxBlockSize() const { return mMaxBlockSize; }
 
 private:
+    // The GUIDs of the family's units on the bus; nothing is opened.
+    std::vector<uint64_t> UnitGuids() const;
     void Report(unsigned long stage, unsigned long value);
     void Sleep(uint64_t ms);
     // Loads again every driver this downloader unloaded; false when a load failed or no rights.

@@ -7,6 +7,8 @@
 #include "updater/UpdaterTexts.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,11 +16,22 @@ namespace text = updater_text;
 
 namespace {
 
+constexpr const char* kReadImageSignature = "const char* UnitFlasherController::ReadImage(uint32_t)";
+
 // A file that is there but holds no image stops the update as a bad image would; any other failure
 // says the file could not be read.
 const char* ImageErrorStatus(int error)
 {
     return error == ENOEXEC || error == EFBIG ? text::kCouldNotStart : text::kImageUnreadable;
+}
+
+// Why the checks stopped at the image: in the update's log, and on standard error, as the log is
+// offered for saving only after a download.
+void LogImageStop(const std::string& why)
+{
+    const std::string line = std::string(kReadImageSignature) + " : " + why + "\n";
+    CLog::log.LogMessage("%s", line.c_str());
+    std::fputs(line.c_str(), stderr);
 }
 
 } // namespace
@@ -39,9 +52,8 @@ void MyDownloaderProgressCallback(void* context, unsigned long stage, unsigned l
 }
 
 UnitFlasherController::UnitFlasherController(IDownloader& downloader, UpdaterView& view, UpdaterPrompter& prompter,
-                                             platform::MainThreadPoster& poster, std::string firmwareFolder)
-    : mDownloader(downloader), mView(view), mPrompter(prompter), mPoster(poster),
-      mFirmwareFolder(std::move(firmwareFolder))
+                                             platform::MainThreadPoster& poster, platform::FirmwareImages& images)
+    : mDownloader(downloader), mView(view), mPrompter(prompter), mPoster(poster), mImages(images)
 {
 }
 
@@ -78,9 +90,9 @@ void UnitFlasherController::OnClickUpdate()
         return StopChecks(text::kNoUnit);
     if (units >= 2)
         return StopChecks(text::kSeveralUnits);
-    // Opening unloads the drivers: not for images of which none could be used whatever the model.
-    if (!mFirmwareFolder.empty() && !ReadImages())
-        return StopChecks(mImageStopStatus);
+    // Opening asks for rights and unloads the drivers: only for an image this unit may take.
+    if (const char* status = ReadImage(mDownloader.GetConnectedModelID()))
+        return StopChecks(status);
     // Rights, unloading the drivers and opening the unit take seconds.
     setProgressString(text::kOpening);
     RunOnWorker([this] { mOpenResult = mDownloader.OpenAndAuthorize(); }, [this] { AfterOpen(); });
@@ -92,23 +104,17 @@ void UnitFlasherController::AfterOpen()
         return CloseAndStopChecks(text::kCouldNotOpen);
     if (mQuitRequested)
         return CloseUnitThen([this] { EndChecks(); });
-    const char* resource = firmware::ResourceName(mDownloader.GetHardwareModelID());
-    if (!resource)
+    const uint32_t modelId = mDownloader.GetHardwareModelID();
+    if (!firmware::ResourceName(modelId))
         return CloseAndStopChecks(text::kNotCompatible);
-    if (mFirmwareFolder.empty())
-        return CloseAndStopChecks(text::kNoResources);
-
-    std::vector<uint8_t> image;
-    int imageError = ENOENT;
-    for (ImageFile& file : mImages) {
-        if (file.modelId == mDownloader.GetHardwareModelID()) {
-            imageError = file.error;
-            image = std::move(file.bytes);
-        }
+    // The unit says another model than its GUID did: its own image, checked the same way.
+    if (modelId != mImageModelId) {
+        if (const char* status = ReadImage(modelId))
+            return CloseAndStopChecks(status);
     }
-    mImages.clear();
-    if (imageError != 0)
-        return CloseAndStopChecks(ImageErrorStatus(imageError));
+    std::vector<uint8_t> image = std::move(mImage);
+    mImage.clear();
+    mImageModelId = 0;
 
     setProgressString(text::kPreparing);
     unsigned long imageVersion = 0;
@@ -123,21 +129,32 @@ void UnitFlasherController::AfterOpen()
     StartUpdate();
 }
 
-bool UnitFlasherController::ReadImages()
+const char* UnitFlasherController::ReadImage(uint32_t modelId)
 {
-    mImages.clear();
-    mImageStopStatus = text::kCouldNotStart;
-    bool any = false;
-    for (uint32_t model : firmware::kModelIds) {
-        ImageFile file{model, 0, {}};
-        const std::string path = mFirmwareFolder + "/" + firmware::ResourceName(model) + "." + firmware::kResourceType;
-        file.error = firmware::ReadImageFile(path, file.bytes);
-        any = any || file.error == 0;
-        if (file.error != 0 && ImageErrorStatus(file.error) == text::kImageUnreadable)
-            mImageStopStatus = text::kImageUnreadable;
-        mImages.push_back(std::move(file));
+    mImage.clear();
+    mImageModelId = 0;
+    const std::string fileName = firmware::ImageFileName(modelId);
+    if (fileName.empty())
+        return text::kNotCompatible;
+    const std::string where = mImages.Where();
+    if (where.empty()) {
+        LogImageStop("no folder to find " + fileName + " in");
+        return text::kNoResources;
     }
-    return any;
+    std::vector<uint8_t> image;
+    if (const int error = firmware::ReadImageFile(mImages, fileName, image); error != 0) {
+        LogImageStop("no usable firmware image " + fileName + " in " + where + " (" + std::strerror(error) + ")");
+        return ImageErrorStatus(error);
+    }
+    const firmware::Verdict verdict =
+        firmware::Admit(image.data(), image.size(), modelId, mImages.TakesSimulatorImages());
+    if (verdict != firmware::Verdict::Valid) {
+        LogImageStop(fileName + " in " + where + " " + firmware::RefusalReason(verdict));
+        return text::kCouldNotStart;
+    }
+    mImage = std::move(image);
+    mImageModelId = modelId;
+    return nullptr;
 }
 
 void UnitFlasherController::OnClickQuit()

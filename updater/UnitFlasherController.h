@@ -1,6 +1,7 @@
 // The updater window's logic: the checks before an update, the worker thread that runs it, and the
 // progress, outcome and questions the user sees. Runs on the main thread, but for the worker.
 #pragma once
+#include "platform/FirmwareImages.h"
 #include "platform/MainThread.h"
 #include "updater/IDownloader.h"
 #include "updater/UpdateProgress.h"
@@ -27,9 +28,9 @@ class UnitFlasherController {
 public:
     enum TerminateReply { kTerminateCancel, kTerminateNow };
 
-    // `firmwareFolder` holds one image per model; empty when the program's resources cannot be found.
+    // `images` holds one image per model, as the program's world chose them.
     UnitFlasherController(IDownloader& downloader, UpdaterView& view, UpdaterPrompter& prompter,
-                          platform::MainThreadPoster& poster, std::string firmwareFolder);
+                          platform::MainThreadPoster& poster, platform::FirmwareImages& images);
     // Waits for the worker thread: the unit is closed and the drivers are back before it returns.
     ~UnitFlasherController();
     UnitFlasherController(const UnitFlasherController&) = delete;
@@ -67,10 +68,10 @@ public:
     bool Checking() const { return mChecking; }
 
 private:
-    // The unit's model is known only once it is open, and opening unloads the drivers; so every model's
-    // image is read first, with the checks of ReadImageFile. False when none can be used, with
-    // mImageStopStatus the status to stop on.
-    bool ReadImages();
+    // Reads the image for `modelId` into mImage and checks that this unit may take it. Before the unit is
+    // opened, as opening asks for rights and unloads the drivers. nullptr, or the status to stop on, with
+    // a log line that says why.
+    const char* ReadImage(uint32_t modelId);
     void AfterOpen();
     bool UserConfirmsVersions(uint32_t unitVersion, uint32_t imageVersion);
     // The end of the checks: `status` shown, both buttons back so the user can try again.
@@ -100,14 +101,10 @@ private:
     UpdaterView& mView;               // not owned
     UpdaterPrompter& mPrompter;       // not owned
     platform::MainThreadPoster& mPoster;  // not owned
-    const std::string mFirmwareFolder;
-    struct ImageFile {
-        uint32_t modelId = 0;
-        int error = 0;   // of ReadImageFile
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<ImageFile> mImages;
-    const char* mImageStopStatus = nullptr;
+    platform::FirmwareImages& mImages;   // not owned
+    // The image read for the checks, and the model it was read for.
+    std::vector<uint8_t> mImage;
+    uint32_t mImageModelId = 0;
 
     bool m_UpdateInProgress = false;
     // While the checks' panels are up and their steps run on the worker, the event loop can deliver

@@ -11,8 +11,9 @@ constexpr platform::ProgramHelp kHelp{
 
     "  XDG_STATE_HOME   where the state folder below is (default ~/.local/state)\n",
 
-    "  firmware/ beside the program, else ../share/corvane-control-deck/firmware/\n"
-    "      from the program's folder: the firmware images, DeckXL.bcd and DeckSL.bcd\n"
+    "  ../share/corvane-control-deck/firmware/ from the program's folder\n"
+    "      the maker's firmware images, DeckXL.bcd and DeckSL.bcd, which this\n"
+    "      package does not ship; with --simulate none is read\n"
     "  $XDG_STATE_HOME/corvane-control-deck/\n"
     "      where the update's log, CorvaneDeckUpdater.log, is offered to be saved\n"
     "      when an update fails; sim/, the simulated units' name, saved settings\n"

@@ -5,15 +5,20 @@
 #include "platform/DriverControl.h"
 #include "platform/FireWireAudio.h"
 #include "platform/FireWireDevice.h"
+#include "platform/FirmwareImages.h"
+#include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
 #include "platform/linux/LinuxBackend.h"
 #include "platform/linux/LinuxServices.h"
 #include "sim/SimDriverControl.h"
+#include "sim/SimFirmwareImages.h"
 #include "sim/SimPowerNotifications.h"
 #include "sim/SimRestart.h"
 #include "sim/SimWorld.h"
+
+#include <filesystem>
 
 namespace world {
 
@@ -58,6 +63,7 @@ private:
     platform::sim::SimWorld& mWorld = platform::sim::SimWorld::Default();
     platform::sim::SimPowerNotifications mPower;
     platform::sim::SimRestart mRestart;
+    platform::sim::SimFirmwareImages mImages;
     Fill<platform::DeviceRegistry> mRegistryFill{platform::SetDeviceRegistry, mWorld.Registry()};
     Fill<platform::FireWireAudio> mBusFill{platform::SetFireWireAudio, mWorld.Bus()};
     Fill<platform::AudioDevices> mAudioFill{platform::SetAudioDevices, mWorld.Audio()};
@@ -65,13 +71,15 @@ private:
     Fill<platform::DriverControl> mDriversFill{platform::SetDriverControl, platform::sim::SimDriverControl::Default()};
     Fill<platform::PowerNotifications> mPowerFill{platform::SetPowerNotifications, mPower};
     Fill<platform::Restart> mRestartFill{platform::SetRestart, mRestart};
+    Fill<platform::FirmwareImages> mImagesFill{platform::SetFirmwareImages, mImages};
 };
 
 // Each program gets the services it uses; the discovery and transport first, then the services over them.
 class LinuxWorld final : public InstalledWorld {
 public:
-    LinuxWorld(Program program, Log log)
-        : mBackend(std::move(log)),
+    LinuxWorld(Program program, Log log, const std::string& programFolder)
+        : mImages(LinuxFirmwareFolder(programFolder)),
+          mBackend(std::move(log)),
           mServices(platform::linux_backend::InstallLinuxServices(
               program == Program::ControlPanel ? platform::linux_backend::LinuxProgram::ControlPanel
                                                : platform::linux_backend::LinuxProgram::Updater))
@@ -80,17 +88,33 @@ public:
     bool Simulated() const override { return false; }
 
 private:
+    // Always its own: a source a harness left installed could hand the simulated unit's images on.
+    platform::FolderFirmwareImages mImages;
+    platform::ScopedFirmwareImages mUseImages{mImages};
     platform::linux_backend::LinuxBackend mBackend;
     std::unique_ptr<platform::linux_backend::LinuxServices> mServices;   // goes first, as it came last
 };
 
 } // namespace
 
-std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log)
+std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log,
+                                             const std::string& programFolder)
 {
     if (platform::ChoosesSimulation(simulateSwitch))
         return std::make_unique<SimulatedWorld>();
-    return std::make_unique<LinuxWorld>(program, std::move(log));
+    return std::make_unique<LinuxWorld>(program, std::move(log), programFolder);
+}
+
+std::string ExecutableFolder()
+{
+    return platform::ExecutableDir();
+}
+
+std::string LinuxFirmwareFolder(const std::string& programFolder)
+{
+    if (programFolder.empty())
+        return {};
+    return (std::filesystem::path(programFolder) / "../share/corvane-control-deck/firmware").lexically_normal();
 }
 
 } // namespace world

@@ -23,9 +23,18 @@ public:
 
 using Log = std::function<void(const std::string&)>;
 
+// The folder of the running program (platform::ExecutableDir()).
+std::string ExecutableFolder();
+
 // The simulated world when `simulateSwitch` is given or CORVANE_SIM is set, else Linux's services; `log`
 // hears why no unit can be found on Linux. The simulated world is the process's (SimWorld::Default), and it
 // leaves a service that a test harness installed before the start in place.
-std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log);
+// The firmware images come with the world: the simulated world makes its own in memory, and Linux's reads
+// only the installed folder, LinuxFirmwareFolder(`programFolder`), never one beside a build tree's program.
+std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log,
+                                             const std::string& programFolder = ExecutableFolder());
+// Where a maker's images are installed for the program in `programFolder` (its bin folder):
+// "<prefix>/share/corvane-control-deck/firmware"; empty when `programFolder` is.
+std::string LinuxFirmwareFolder(const std::string& programFolder);
 
 } // namespace world

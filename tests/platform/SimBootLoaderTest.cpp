@@ -136,6 +136,8 @@ TEST(SimUnitIdentity, SyntheticImageHeader)
     const std::vector<uint8_t> version(image.begin() + 0x1C, image.begin() + 0x20);
     EXPECT_EQ(version, (std::vector<uint8_t>{0x00, 0x00, 0x05, 0x01}));
     EXPECT_EQ(image[0x28], 1);
+    // The mark that keeps it out of a real unit, in header bytes no start request carries.
+    EXPECT_EQ(std::string(image.begin() + 0x40, image.begin() + 0x50), "CorvaneSimulated");
     EXPECT_EQ(MakeSimFirmwareImage(0x13, 1, 10).size(), 0x60u) << "never shorter than the header";
 
     ScratchDir dir;

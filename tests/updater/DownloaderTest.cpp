@@ -222,15 +222,20 @@ TEST_F(Download, ImagesAreSplitIntoBlocksOfTheOfferedSize)
     }
 }
 
-TEST_F(Download, ABadHeaderVersionFailsTheStartBeforeAnyStartRequest)
+// The boot loader would refuse the start requests only after the unit was halted in it.
+TEST_F(Download, ABadHeaderVersionIsRefusedBeforeTheUnitIsTouched)
 {
-    Prepare(kImageSize, [](std::vector<uint8_t>& bytes) { bootloader::WriteLe32(&bytes[0x28], 2); });
-    testing::internal::CaptureStdout();
+    image = platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, kImageVersion, kImageSize);
+    bootloader::WriteLe32(&image[0x28], 2);
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    unit->ClearTrace();
+    CLog::log.Clear();
+    unsigned long version = 0;
+    EXPECT_EQ(downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &version), kSWDownloadBadImage);
+    EXPECT_EQ(version, kImageVersion);
     EXPECT_EQ(Run(), kSWDownloadStartFailed);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Download aborted, start download failed.\n");
-    EXPECT_EQ(Commands(), (std::vector<uint8_t>{bootloader::kCmdReset, bootloader::kCmdRestoreNormalOperation}));
-    EXPECT_EQ(clock.SleepsMs(), (std::vector<uint64_t>{2000, 2000}));
-    EXPECT_EQ(CLog::log.LineCount(), 2u) << "only the reset's lines";
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_FALSE(unit->InBootLoader());
     EXPECT_TRUE(unit->FirmwareStore().empty());
 }
 
@@ -322,7 +327,8 @@ TEST_F(Download, AnEndRequestNeverAnsweredTimesOut)
     EXPECT_EQ(Count(clock.SleepsMs(), 500), 20u);
 }
 
-TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithoutRestoring)
+// The end request alone would leave the unit halted in its boot loader.
+TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateAndRestoresNormalOperation)
 {
     unit->SetMaxBlockSizes({kBlockSize});
     FailWhere([](const SimBootTransfer& t) { return t.addressLo == bootloader::kRequestDataAddress; },
@@ -331,9 +337,13 @@ TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithoutRestoring)
     EXPECT_EQ(Run(), kSWDownloadBlockFailed);
     EXPECT_EQ(Commands(), (std::vector<uint8_t>{bootloader::kCmdReset, bootloader::kCmdBeginUpdate,
                                                 bootloader::kCmdBeginUpdate, bootloader::kCmdSendBlock,
-                                                bootloader::kCmdEndUpdate}));
+                                                bootloader::kCmdEndUpdate, bootloader::kCmdRestoreNormalOperation}));
+    EXPECT_EQ(Requests().back().operands, std::vector<uint32_t>{0});
+    EXPECT_EQ(clock.SleepsMs().back(), 2000u);
     EXPECT_EQ(Count(CLog::log.Lines(), Line(kDownload, "SendBlock returned error 0xe00002bc\n")), 1u);
     EXPECT_EQ(reports.back(), std::make_pair(2ul, static_cast<unsigned long>(kBlockSize)));
+    EXPECT_FALSE(unit->InBootLoader());
+    EXPECT_EQ(unit->FirmwareVersion(), platform::sim::kSimDefaultFirmwareVersion);
 }
 
 TEST_F(Download, BusyBlockRequestsAreRetriedWithFreshSequenceNumbers)
@@ -472,7 +482,7 @@ TEST_F(Download, TheUnitOffTheBusForAWhileIsReadAgainEveryHalfSecond)
     EXPECT_EQ(std::vector<uint64_t>(sleeps.begin(), sleeps.begin() + 4), (std::vector<uint64_t>{2000, 500, 500, 500}));
 }
 
-TEST_F(Download, AUnitThatDoesNotStartItsFirmwareFailsAfterTheImageWasStored)
+TEST_F(Download, AUnitThatDoesNotStartItsFirmwareIsAskedOnceMoreToLeaveItsBootLoader)
 {
     unit->SetStartFails(true);
     Prepare();
@@ -480,6 +490,11 @@ TEST_F(Download, AUnitThatDoesNotStartItsFirmwareFailsAfterTheImageWasStored)
     EXPECT_EQ(Count(CLog::log.Lines(), Line(kReset, "could not start application\n")), 1u);
     EXPECT_EQ(unit->FirmwareVersion(), kImageVersion);
     EXPECT_EQ(reports.back(), std::make_pair(4ul, 0ul));
+    const std::vector<uint8_t> commands = Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[commands.size() - 2], bootloader::kCmdReset);
+    EXPECT_EQ(commands.back(), bootloader::kCmdRestoreNormalOperation);
+    EXPECT_FALSE(unit->InBootLoader());
     EXPECT_TRUE(downloader.IsOpen()) << "the caller closes";
 }
 

@@ -2,9 +2,11 @@
 #include "updater/MacDownloader.h"
 
 #include "UpdaterFixture.h"
+#include "sim/SimFirmwareImages.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +19,8 @@ std::vector<uint8_t> Header(uint32_t signature, uint32_t version, size_t size = 
     std::vector<uint8_t> image(size, 0x5A);
     bootloader::WriteLe32(&image[0x00], signature);
     bootloader::WriteLe32(&image[0x1C], version);
+    if (size >= 0x2C)
+        bootloader::WriteLe32(&image[0x28], 1);   // header version
     return image;
 }
 
@@ -28,27 +32,81 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-TEST(FirmwareImage, VerdictsBySizeAndSignature)
+TEST(FirmwareImage, VerdictsBySizeSignatureAndHeaderVersion)
 {
     struct Case {
         const char* name;
         size_t size;
         const char* firstBytes;
+        uint32_t headerVersion;   // the little-endian word at 0x28
         firmware::Verdict verdict;
     } cases[] = {
-        {"bCoD", 0x60, "bCoD", firmware::Verdict::Valid},
-        {"BcOd", 0x60, "BcOd", firmware::Verdict::Valid},
-        {"other signature", 0x60, "bCod", firmware::Verdict::BadSignature},
-        {"one byte short of the header", 0x5F, "bCoD", firmware::Verdict::TooShort},
-        {"empty", 0, "", firmware::Verdict::TooShort},
-        {"at the cap", 16u * 1024u * 1024u, "bCoD", firmware::Verdict::Valid},
-        {"above the cap", 16u * 1024u * 1024u + 1, "bCoD", firmware::Verdict::TooLong},
+        {"bCoD", 0x60, "bCoD", 0, firmware::Verdict::Valid},
+        {"BcOd", 0x60, "BcOd", 1, firmware::Verdict::Valid},
+        {"other signature", 0x60, "bCod", 1, firmware::Verdict::BadSignature},
+        {"header version 2", 0x60, "bCoD", 2, firmware::Verdict::UnsupportedHeaderVersion},
+        {"header version 0x100", 0x60, "BcOd", 0x100, firmware::Verdict::UnsupportedHeaderVersion},
+        {"bad signature and header version", 0x60, "xxxx", 2, firmware::Verdict::BadSignature},
+        {"one byte short of the header", 0x5F, "bCoD", 0, firmware::Verdict::TooShort},
+        {"empty", 0, "", 0, firmware::Verdict::TooShort},
+        {"at the cap", 16u * 1024u * 1024u, "bCoD", 1, firmware::Verdict::Valid},
+        {"above the cap", 16u * 1024u * 1024u + 1, "bCoD", 1, firmware::Verdict::TooLong},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> image(c.size + 4, 0);
+        std::vector<uint8_t> image(c.size + 0x60, 0);
         std::copy(c.firstBytes, c.firstBytes + std::strlen(c.firstBytes), image.begin());
+        bootloader::WriteLe32(&image[0x28], c.headerVersion);
         EXPECT_EQ(firmware::Check(image.data(), c.size), c.verdict) << c.name;
     }
+}
+
+// Which unit may take which image: the world decides on the simulated unit's images, and an image that
+// says its model goes only into a unit of that model.
+TEST(FirmwareImage, AdmissionByWorldAndModel)
+{
+    // The simulated unit's mark, written out here: 16 bytes at 0x40, and the model id at 0x08.
+    auto marked = [](uint32_t modelId) {
+        std::vector<uint8_t> image = Header(firmware::kSignature, 0x01050000, 0x100);
+        const char mark[] = "CorvaneSimulated";
+        std::copy(mark, mark + 16, image.begin() + 0x40);
+        bootloader::WriteLe32(&image[0x08], modelId);
+        return image;
+    };
+    const std::vector<uint8_t> maker = Header(firmware::kSignature, 0x01050000, 0x100);
+    std::vector<uint8_t> almostMarked = marked(0x13);
+    almostMarked[0x4F] = 'e';
+    // As the build made them before the mark: the simulator's payload after the header.
+    const std::vector<uint8_t> unmarked = UnmarkedSimulatorImage(0x13, 0x01050000, 0x1000);
+    std::vector<uint8_t> unmarkedOtherPayload = unmarked;
+    unmarkedOtherPayload[0x60 + 31] ^= 1;
+    std::vector<uint8_t> markedOldHeader = marked(0x13);
+    bootloader::WriteLe32(&markedOldHeader[0x28], 7);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& image;
+        uint32_t unitModel;
+        bool takesSimulatorImages;
+        firmware::Verdict verdict;
+    } cases[] = {
+        {"a maker's image, Linux's world", maker, 0x13, false, firmware::Verdict::Valid},
+        {"a maker's image, simulated world", maker, 0x14, true, firmware::Verdict::Valid},
+        {"XL simulator image, Linux's world", marked(0x13), 0x13, false, firmware::Verdict::SimulatorImage},
+        {"XL simulator image for an SL, Linux's world", marked(0x13), 0x14, false, firmware::Verdict::SimulatorImage},
+        {"XL simulator image, simulated XL", marked(0x13), 0x13, true, firmware::Verdict::Valid},
+        {"SL simulator image, simulated XL", marked(0x14), 0x13, true, firmware::Verdict::OtherModel},
+        {"XL simulator image, simulated SL", marked(0x13), 0x14, true, firmware::Verdict::OtherModel},
+        {"a mark one byte off is no mark", almostMarked, 0x13, false, firmware::Verdict::Valid},
+        {"an unmarked simulator image, Linux's world", unmarked, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"an unmarked simulator image, simulated SL", unmarked, 0x14, true, firmware::Verdict::OtherModel},
+        {"another payload is a maker's", unmarkedOtherPayload, 0x13, false, firmware::Verdict::Valid},
+        {"a maker's image made like the simulator's", MakerImage(0x13, 0x01050000, 0x1000), 0x13, false,
+         firmware::Verdict::Valid},
+        {"the header comes first", markedOldHeader, 0x13, false, firmware::Verdict::UnsupportedHeaderVersion},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firmware::Admit(c.image.data(), c.image.size(), c.unitModel, c.takesSimulatorImages), c.verdict)
+            << c.name;
+    EXPECT_EQ(firmware::Admit(maker.data(), 0x5F, 0x13, true), firmware::Verdict::TooShort);
 }
 
 TEST(FirmwareImage, ResourceNamesByModelId)
@@ -91,6 +149,21 @@ TEST(FirmwareImage, OpenBcdFileHandsOutTheVersionEvenForABadSignature)
     EXPECT_EQ(downloader.GetDownloadSize(), 0x1234u);
 }
 
+// The boot loader would refuse it only once the unit is halted in its boot loader.
+TEST(FirmwareImage, OpenBcdFileRefusesAHeaderVersionTheBootLoaderDoesNotTake)
+{
+    MacDownloader downloader;
+    unsigned long version = 0;
+    for (uint32_t headerVersion : {2u, 0xFFFFFFFFu}) {
+        std::vector<uint8_t> image = Header(firmware::kSignature, 0x01050000, 0x200);
+        bootloader::WriteLe32(&image[0x28], headerVersion);
+        EXPECT_EQ(downloader.OpenBcdFile(image.data(), static_cast<long>(image.size()), &version), kSWDownloadBadImage)
+            << headerVersion;
+        EXPECT_EQ(version, 0x01050000u);
+        EXPECT_EQ(downloader.GetDownloadSize(), 0u);
+    }
+}
+
 TEST(FirmwareImage, OpenBcdFileRefusesSizesBeforeReadingAnyHeaderWord)
 {
     MacDownloader downloader;
@@ -124,28 +197,35 @@ TEST(FirmwareImage, ReadImageFileReadsWholeOrRefuses)
     ASSERT_EQ(truncate(dir.File("long.bcd").c_str(), static_cast<off_t>(firmware::kMaxImageSize + 1)), 0);
     ASSERT_EQ(::mkfifo(dir.File("fifo.bcd").c_str(), 0600), 0);
 
+    ASSERT_EQ(::mkdir(dir.File("folder.bcd").c_str(), 0700), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.bcd"));
+    platform::FolderFirmwareImages folder(dir.Path());
     std::vector<uint8_t> image;
-    EXPECT_EQ(firmware::ReadImageFile(dir.File("good.bcd"), image), 0);
+    EXPECT_EQ(firmware::ReadImageFile(folder, "good.bcd", image), 0);
     EXPECT_EQ(image, good);
 
+    platform::FolderFirmwareImages nowhere("");
     struct Case {
         const char* name;
-        std::string path;
+        platform::FolderFirmwareImages& images;
+        std::string file;
         int error;
     } cases[] = {
-        {"short", dir.File("short.bcd"), ENOEXEC},
-        {"long", dir.File("long.bcd"), EFBIG},
-        {"missing", dir.File("missing.bcd"), ENOENT},
-        {"folder", dir.Path(), EISDIR},
+        {"short", folder, "short.bcd", ENOEXEC},
+        {"long", folder, "long.bcd", EFBIG},
+        {"missing", folder, "missing.bcd", ENOENT},
+        {"folder", folder, "folder.bcd", EISDIR},
         // No writer: a blocking open would wait for ever.
-        {"FIFO", dir.File("fifo.bcd"), EINVAL},
-        {"endless device", "/dev/zero", EINVAL},
+        {"FIFO", folder, "fifo.bcd", EINVAL},
+        {"endless device", folder, "zero.bcd", EINVAL},
+        {"no folder", nowhere, "good.bcd", ENOENT},
     };
     for (const Case& c : cases) {
         image.assign(3, 1);
-        EXPECT_EQ(firmware::ReadImageFile(c.path, image), c.error) << c.name;
+        EXPECT_EQ(firmware::ReadImageFile(c.images, c.file, image), c.error) << c.name;
         EXPECT_TRUE(image.empty()) << c.name;
     }
+    EXPECT_FALSE(folder.TakesSimulatorImages());
 }
 
 TEST(FirmwareImage, SimulatedImagesPassTheUpdatersChecks)
@@ -156,4 +236,38 @@ TEST(FirmwareImage, SimulatedImagesPassTheUpdatersChecks)
     EXPECT_EQ(firmware::HeaderWord(image.data(), firmware::kVersionOffset), 0x01060002u);
     EXPECT_TRUE(firmware::HeaderVersionSupported(firmware::HeaderWord(image.data(), firmware::kHeaderVersionOffset)));
     EXPECT_EQ(image, platform::sim::MakeSimFirmwareImage(0x14, 0x01060002, 4096)) << "payload is deterministic";
+    // They carry the mark and say their model, so only a simulated SL takes this one.
+    EXPECT_EQ(std::string(image.begin() + 0x40, image.begin() + 0x50), "CorvaneSimulated");
+    EXPECT_TRUE(firmware::IsSimulatorImage(image.data(), image.size()));
+    EXPECT_EQ(firmware::ImageModelId(image.data(), image.size()), 0x14u);
+    EXPECT_EQ(firmware::Admit(image.data(), image.size(), 0x14, true), firmware::Verdict::Valid);
+    EXPECT_EQ(firmware::Admit(image.data(), image.size(), 0x14, false), firmware::Verdict::SimulatorImage);
+}
+
+// The simulated world's images are made in memory, one per model under its file name, and only that
+// world takes them.
+TEST(FirmwareImage, TheSimulatedWorldsImagesAreMadeInMemory)
+{
+    platform::sim::SimFirmwareImages images;
+    EXPECT_TRUE(images.TakesSimulatorImages());
+    struct Case {
+        const char* file;
+        int error;
+        uint32_t model;
+    } cases[] = {
+        {"DeckXL.bcd", 0, 0x13},
+        {"DeckSL.bcd", 0, 0x14},
+        {"DeckXL", ENOENT, 0},
+        {"DeckZL.bcd", ENOENT, 0},
+        {"../DeckXL.bcd", ENOENT, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> image;
+        EXPECT_EQ(firmware::ReadImageFile(images, c.file, image), c.error) << c.file;
+        if (c.error != 0)
+            continue;
+        EXPECT_EQ(image.size(), 0x30000u) << c.file;
+        EXPECT_EQ(firmware::HeaderWord(image.data(), 0x1C), 0x01050000u) << c.file;
+        EXPECT_EQ(firmware::Admit(image.data(), image.size(), c.model, true), firmware::Verdict::Valid) << c.file;
+    }
 }

@@ -5,6 +5,7 @@
 #include "sim/SimDriverControl.h"
 #include "sim/SimRestart.h"
 #include "updater/UnitFlasherController.h"
+#include "platform/AtomicFile.h"
 
 #include "UnitFlasherFakes.h"
 #include "UpdaterFixture.h"
@@ -92,7 +93,7 @@ private:
 // One run of the updater: its downloader lives as long as the process, the window as long as it is up.
 struct UpdaterRun {
     explicit UpdaterRun(const std::string& firmwareDir)
-        : controller(downloader, view, prompter, poster, firmwareDir)
+        : images(firmwareDir), controller(downloader, view, prompter, poster, images)
     {
         view.shouldClose = [this] { return controller.windowShouldClose(); };
         controller.awakeFromNib();
@@ -102,6 +103,7 @@ struct UpdaterRun {
     FakeUpdaterView view;
     FakeUpdaterPrompter prompter;
     StepPoster poster;
+    platform::FolderFirmwareImages images;
     UnitFlasherController controller;
 };
 
@@ -124,8 +126,8 @@ struct QuitOnSignal : ::testing::Test {
     void WriteImage(uint32_t version)
     {
         ASSERT_TRUE(platform::MakeDirs(firmwareDir));
-        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", UnitIdentity::kModelIdXL,
-                                                       version, kImageSize),
+        ASSERT_EQ(platform::WriteFileAtomically(firmwareDir + "/DeckXL.bcd",
+                                                MakerImage(UnitIdentity::kModelIdXL, version, kImageSize)),
                   0);
     }
 

@@ -56,13 +56,10 @@ protected:
     SharedSimWorld()
     {
         WriteAll(scenarioPath, kTwoUnits);
-        EXPECT_TRUE(platform::MakeDirs(firmwareDir));
-        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckXL.bcd", UnitIdentity::kModelIdXL,
-                                                       kNewXLVersion, kImageSize),
-                  0);
-        EXPECT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/DeckSL.bcd", UnitIdentity::kModelIdSL,
-                                                       kNewSLVersion, kImageSize),
-                  0);
+        images.files["DeckXL.bcd"] =
+            platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, kNewXLVersion, kImageSize);
+        images.files["DeckSL.bcd"] =
+            platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdSL, kNewSLVersion, kImageSize);
         DebugLog::SetMode(DebugLog::kOff);
         CLog::log.Clear();
     }
@@ -113,8 +110,8 @@ protected:
         StepPoster poster;
         UnitFlasherController controller;
 
-        explicit UpdaterRun(const std::string& firmwareDir)
-            : controller(downloader, view, prompter, poster, firmwareDir)
+        explicit UpdaterRun(platform::FirmwareImages& images)
+            : controller(downloader, view, prompter, poster, images)
         {
         }
         // The units the updater counts and would choose among, in the bus's order.
@@ -129,23 +126,13 @@ protected:
             return units;
         }
         // A click on Update, and everything after it up to the end of the update or its refusal.
-        void ClickUpdate()
-        {
-            controller.awakeFromNib();
-            controller.OnClickUpdate();
-            while (controller.Checking()) {
-                controller.JoinWorker();
-                if (poster.RunQueued() == 0)
-                    break;
-            }
-            controller.JoinWorker();
-            poster.Pump();
-        }
+        void ClickUpdate() { ClickUpdateToTheEnd(controller, poster); }
     };
 
     ScratchDir scratch;
     const std::string scenarioPath = scratch.File("two-units.scenario");
-    const std::string firmwareDir = scratch.Path() + "/firmware";
+    // The simulated world's images, at versions of the test's own.
+    ScriptedImages images{true};
     ScopedEnv stateHome{"XDG_STATE_HOME", (scratch.Path() + "/state").c_str()};
     ScopedEnv scenario{platform::kSimulationVariable, scenarioPath.c_str()};
     RecordingClock clock;
@@ -165,7 +152,7 @@ TEST_F(SharedSimWorld, BothProgramsSeeTheScenariosUnitsAndThePanelReadsWhatTheUp
     EXPECT_EQ(before.firmware, (std::map<uint64_t, uint32_t>{{kStudioXL, kStudioVersion}, {kStageSL, kStageVersion}}));
 
     {
-        UpdaterRun updater(firmwareDir);
+        UpdaterRun updater(images);
         EXPECT_EQ(updater.Units(), before.units);
         EXPECT_EQ(updater.downloader.CountCorvanes(), 2);
         // With both connected it refuses, as with any two units, and touches neither.
@@ -176,7 +163,7 @@ TEST_F(SharedSimWorld, BothProgramsSeeTheScenariosUnitsAndThePanelReadsWhatTheUp
     }
     {
         // The user takes the studio's XL off the bus; the stage's SL, the scenario's second unit, is updated.
-        UpdaterRun updater(firmwareDir);
+        UpdaterRun updater(images);
         updater.world->Unplug(0);
         EXPECT_EQ(updater.Units(), std::vector<uint64_t>{kStageSL});
         updater.ClickUpdate();
@@ -190,7 +177,7 @@ TEST_F(SharedSimWorld, BothProgramsSeeTheScenariosUnitsAndThePanelReadsWhatTheUp
     EXPECT_EQ(after.firmware, (std::map<uint64_t, uint32_t>{{kStudioXL, kStudioVersion}, {kStageSL, kNewSLVersion}}));
 
     // And the next updater run starts from the new version: the same image again is a repeated update.
-    UpdaterRun updater(firmwareDir);
+    UpdaterRun updater(images);
     updater.world->Unplug(0);
     updater.ClickUpdate();
     ASSERT_FALSE(updater.prompter.alerts.empty());
@@ -213,7 +200,7 @@ TEST_F(SharedSimWorld, TheUpdaterCountsTheScenariosUnitsWhateverTheirNumber)
     for (const Row& row : rows) {
         WriteAll(scenarioPath, row.scenario);
         EXPECT_EQ(RunPanel().units, row.units) << row.name;
-        UpdaterRun updater(firmwareDir);
+        UpdaterRun updater(images);
         EXPECT_EQ(updater.Units(), row.units) << row.name;
         EXPECT_EQ(updater.downloader.CountCorvanes(), static_cast<int>(row.units.size())) << row.name;
         updater.ClickUpdate();

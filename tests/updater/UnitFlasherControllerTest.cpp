@@ -8,7 +8,8 @@
 #include "platform/Paths.h"
 #include "platform/Restart.h"
 #include "protocol/Identity.h"
-#include "updater/FirmwareFolder.h"
+#include "platform/AtomicFile.h"
+#include "sim/SimFirmwareImages.h"
 #include "updater/FirmwareImage.h"
 #include "updater/MacDownloader.h"
 
@@ -64,10 +65,24 @@ struct UnitFlasher : ::testing::Test {
     {
         return AddUnit(UnitIdentity::kModelFieldXL, 0x0042, version);
     }
+    // A maker's image, as Linux's world reads them from its folder.
     void WriteImage(const char* file, uint32_t modelId, uint32_t version, size_t size = kImageSize)
     {
         ASSERT_TRUE(platform::MakeDirs(firmwareDir));
-        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/" + file, modelId, version, size), 0);
+        ASSERT_EQ(platform::WriteFileAtomically(firmwareDir + "/" + file, MakerImage(modelId, version, size)), 0);
+    }
+    void WriteSimImage(const char* file, uint32_t modelId, uint32_t version)
+    {
+        ASSERT_TRUE(platform::MakeDirs(firmwareDir));
+        ASSERT_EQ(platform::sim::WriteSimFirmwareImage(firmwareDir + "/" + file, modelId, version, kImageSize), 0);
+    }
+    // Lines of the update's log that hold `fragment`.
+    static size_t Logged(const std::string& fragment)
+    {
+        const std::vector<std::string> lines = CLog::log.Lines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(fragment) != std::string::npos;
+        }));
     }
     void WriteXLImage(uint32_t version = kNewerVersion) { WriteImage("DeckXL.bcd", UnitIdentity::kModelIdXL, version); }
     void WriteSLImage(uint32_t version = kNewerVersion) { WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, version); }
@@ -110,8 +125,9 @@ struct UnitFlasher : ::testing::Test {
     FakeUpdaterView view;
     FakeUpdaterPrompter prompter;
     StepPoster poster;
+    platform::FolderFirmwareImages folderImages{firmwareDir};
     std::unique_ptr<UnitFlasherController> controller =
-        std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, firmwareDir);
+        std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, folderImages);
 };
 
 TEST_F(UnitFlasher, StartsReadyWithTheInvitationAndNoProgressBar)
@@ -135,6 +151,7 @@ struct Refusal {
     void (*arrange)(UnitFlasher&);
     std::vector<std::string> statuses;  // after the invitation
     size_t rightsRequests;
+    const char* logged = nullptr;       // a line of the update's log says why
 };
 
 void PrintTo(const Refusal& c, std::ostream* os)
@@ -170,6 +187,9 @@ TEST_P(Refusals, StopWithTheirTextAndLeaveTheWindowReadyAndTheDriversLoaded)
     EXPECT_TRUE(DriversLoaded(drivers));
     EXPECT_FALSE(downloader.IsOpen());
     EXPECT_EQ(poster.Pending(), 0u);
+    if (GetParam().logged) {
+        EXPECT_EQ(Logged(GetParam().logged), 1u) << GetParam().logged;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,20 +222,23 @@ INSTANTIATE_TEST_SUITE_P(
                     t.WriteXLImage();
                 },
                 {kOpening, kClosing, "Your hardware is not compatible with this updater"}, 1},
+        // Every refusal of the image comes before rights are asked for and the drivers unloaded: the
+        // unit's GUID tells which image it needs.
         Refusal{"NoResourceFolder",
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteXLImage();
+                    static platform::FolderFirmwareImages nowhere{""};
                     t.controller =
-                        std::make_unique<UnitFlasherController>(t.downloader, t.view, t.prompter, t.poster, "");
+                        std::make_unique<UnitFlasherController>(t.downloader, t.view, t.prompter, t.poster, nowhere);
                 },
-                {kOpening, kClosing, "CFBundleGetMainBundle() Error"}, 1},
-        Refusal{"MissingImage",
+                {"CFBundleGetMainBundle() Error"}, 0, "no folder to find DeckXL.bcd in"},
+        Refusal{"OnlyTheOtherModelsImage",
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, kNewerVersion);
                 },
-                {kOpening, kClosing, "Could not read the firmware image file"}, 1},
+                {"Could not read the firmware image file"}, 0, "/firmware (No such file or directory)"},
         Refusal{"BadSignature",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -223,7 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
                     std::fstream file(t.firmwareDir + "/DeckXL.bcd", std::ios::in | std::ios::out | std::ios::binary);
                     file.put('X');
                 },
-                {kOpening, kPreparing, kClosing, "Could not start firmware update"}, 1},
+                {"Could not start firmware update"}, 0, "/firmware has no image signature"},
+        // The boot loader's start requests would refuse it once the unit is halted in the boot loader.
+        Refusal{"UnsupportedHeaderVersion",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    std::vector<uint8_t> image = MakerImage(UnitIdentity::kModelIdXL, kNewerVersion, kImageSize);
+                    bootloader::WriteLe32(&image[firmware::kHeaderVersionOffset], 2);
+                    ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
+                    ASSERT_EQ(platform::WriteFileAtomically(t.firmwareDir + "/DeckXL.bcd", image), 0);
+                },
+                {"Could not start firmware update"}, 0, "a header version the boot loader does not take"},
+        // Linux's world reads the folder: the simulated unit's image there is no firmware.
+        Refusal{"SimulatorImageInTheFolder",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    t.WriteSimImage("DeckXL.bcd", UnitIdentity::kModelIdXL, kNewerVersion);
+                },
+                {"Could not start firmware update"}, 0,
+                "/firmware is the simulated unit's image, which is no firmware for a real unit"},
+        // Earlier builds installed the simulated unit's images without the mark.
+        Refusal{"SimulatorImageOfAnEarlierBuild",
+                [](UnitFlasher& t) {
+                    t.AddXL();
+                    ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
+                    ASSERT_EQ(platform::WriteFileAtomically(
+                                  t.firmwareDir + "/DeckXL.bcd",
+                                  UnmarkedSimulatorImage(UnitIdentity::kModelIdXL, 0x01050000, 0x30000)),
+                              0);
+                },
+                {"Could not start firmware update"}, 0,
+                "/firmware is the simulated unit's image, which is no firmware for a real unit"},
         Refusal{"ImageShorterThanItsHeader",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -231,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.WriteSLImage();
                     std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", 0x5F);
                 },
-                {kOpening, kClosing, "Could not start firmware update"}, 1},
+                {"Could not start firmware update"}, 0},
         Refusal{"ImageLongerThanAnyImage",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -239,17 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
                     t.WriteSLImage();
                     std::filesystem::resize_file(t.firmwareDir + "/DeckXL.bcd", firmware::kMaxImageSize + 1);
                 },
-                {kOpening, kClosing, "Could not start firmware update"}, 1},
-        // Only the unit, once open, tells which image it needs: the other model's image lets it open.
+                {"Could not start firmware update"}, 0},
         Refusal{"ImageIsAFifo",
                 [](UnitFlasher& t) {
                     t.AddXL();
                     t.WriteSLImage();
                     ASSERT_EQ(::mkfifo((t.firmwareDir + "/DeckXL.bcd").c_str(), 0600), 0);
                 },
-                {kOpening, kClosing, "Could not read the firmware image file"}, 1},
-        // No image could serve any unit: the unit is not opened and the drivers stay bound. A FIFO
-        // without a writer would block a plain open for ever, a device read without end.
+                {"Could not read the firmware image file"}, 0},
+        // A FIFO without a writer would block a plain open for ever, a device read without end.
         Refusal{"EveryImageIsAFifoOrADevice",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -263,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.AddXL();
                     ASSERT_TRUE(platform::MakeDirs(t.firmwareDir));
                 },
-                {"Could not read the firmware image file"}, 0},
+                {"Could not read the firmware image file"}, 0, "no usable firmware image DeckXL.bcd in "},
         Refusal{"EveryImageShorterThanItsHeader",
                 [](UnitFlasher& t) {
                     t.AddXL();
@@ -366,15 +417,72 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UnitFlasher, TheImageIsTheOneForTheUnitsModel)
+TEST_F(UnitFlasher, WithBothImagesTheUnitGetsTheOneForItsModel)
 {
-    auto unit = AddUnit(UnitIdentity::kModelFieldSL, 0x0043);
+    struct Row {
+        uint32_t guidModel;
+        uint32_t version;   // of the image for that model
+    };
+    const Row rows[] = {{UnitIdentity::kModelFieldXL, 0x01050000}, {UnitIdentity::kModelFieldSL, 0x01060000}};
     WriteImage("DeckXL.bcd", UnitIdentity::kModelIdXL, 0x01050000);
     WriteImage("DeckSL.bcd", UnitIdentity::kModelIdSL, 0x01060000);
-    Start();
-    FinishUpdate();
-    EXPECT_EQ(view.Status(), kSucceeded);
-    EXPECT_EQ(unit->FirmwareVersion(), 0x01060000u);
+    uint16_t serial = 0x0043;
+    std::shared_ptr<platform::sim::SimBootLoader> unit;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.guidModel);
+        if (unit)
+            bus.UnplugUnit(*unit);
+        unit = AddUnit(row.guidModel, serial++);
+        controller = std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, folderImages);
+        Start();
+        FinishUpdate();
+        EXPECT_EQ(view.Status(), kSucceeded);
+        EXPECT_EQ(unit->FirmwareVersion(), row.version);
+    }
+}
+
+// An image that says its model goes only into a unit of that model: the simulated unit's images say theirs.
+TEST_F(UnitFlasher, AnImageForAnotherModelIsRefusedBeforeTheUnitIsTouched)
+{
+    struct Row {
+        const char* name;
+        uint32_t guidModel;
+        uint32_t bootInfoModel;       // what the open unit says
+        const char* file;             // which file holds the SL image
+        size_t rightsRequests;
+    };
+    const Row rows[] = {
+        {"XL unit, its file holds an SL image", UnitIdentity::kModelFieldXL, UnitIdentity::kModelIdXL, "DeckXL.bcd", 0},
+        // The GUID says SL, so the right image is read first; the open unit says XL, whose file holds the SL image.
+        {"unit that turns out to be an XL", UnitIdentity::kModelFieldSL, UnitIdentity::kModelIdXL, "DeckXL.bcd", 1},
+    };
+    std::shared_ptr<platform::sim::SimBootLoader> unit;
+    uint16_t serial = 0x0044;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (unit)
+            bus.UnplugUnit(*unit);
+        drivers.ClearCalls();
+        CLog::log.Clear();
+        ScriptedImages images(true);
+        images.files["DeckSL.bcd"] = platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdSL, kNewerVersion, kImageSize);
+        images.files[row.file] = images.files["DeckSL.bcd"];
+        unit = AddUnit(row.guidModel, serial++);
+        unit->SetModelId(row.bootInfoModel);
+        controller = std::make_unique<UnitFlasherController>(downloader, view, prompter, poster, images);
+        Start();
+        EXPECT_EQ(view.Status(), "Could not start firmware update");
+        EXPECT_EQ(CountCalls(drivers.Calls(), Call::RequestRights), row.rightsRequests);
+        EXPECT_EQ(Logged("DeckXL.bcd in the test's images is for another model"), 1u);
+        EXPECT_TRUE(unit->FirmwareStore().empty());
+        const std::vector<platform::sim::SimBootTransfer> trace = unit->Trace();
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [](const auto& t) { return t.kind == platform::sim::SimBootTransfer::Write; }),
+                  0)
+            << "nothing was sent";
+        EXPECT_TRUE(DriversLoaded(drivers));
+        controller.reset();
+    }
 }
 
 struct RestartCase {
@@ -561,13 +669,3 @@ TEST_F(UnitFlasher, EndingDuringAnUpdateWaitsForTheWorkerAndDropsItsLateMessages
     EXPECT_EQ(view.statuses.size(), shown);
 }
 
-TEST(UnitFlasherImages, AreBesideTheProgramElseInTheInstalledShareFolder)
-{
-    ScratchDir dir;
-    const std::string bin = dir.Path() + "/bin";
-    ASSERT_TRUE(platform::MakeDirs(bin));
-    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/../share/corvane-control-deck/firmware");
-    ASSERT_TRUE(platform::MakeDirs(bin + "/firmware"));
-    EXPECT_EQ(FirmwareFolderFor(bin), bin + "/firmware");
-    EXPECT_EQ(FirmwareFolderFor(""), "");
-}

@@ -1,6 +1,7 @@
 // A recording window, scripted panels and a step-by-step main thread for the updater's controller.
 #pragma once
 #include "platform/MainThread.h"
+#include "updater/UnitFlasherController.h"
 #include "updater/UpdaterPrompter.h"
 #include "updater/UpdaterView.h"
 
@@ -177,3 +178,19 @@ private:
     mutable std::mutex mMutex;
     std::deque<std::function<void()>> mTasks;
 };
+
+// A click on Update, and everything after it: each step of the checks finishes on the worker and goes on
+// on the main thread, then the download's messages reach the window, up to the end of the update or its
+// refusal.
+inline void ClickUpdateToTheEnd(UnitFlasherController& controller, StepPoster& poster)
+{
+    controller.awakeFromNib();
+    controller.OnClickUpdate();
+    while (controller.Checking()) {
+        controller.JoinWorker();
+        if (poster.RunQueued() == 0)
+            break;
+    }
+    controller.JoinWorker();
+    poster.Pump();
+}

@@ -2,7 +2,10 @@
 #pragma once
 #include "platform/Clock.h"
 #include "platform/DriverControl.h"
+#include "platform/FirmwareImages.h"
+#include "platform/AtomicFile.h"
 #include "protocol/BootLoaderMap.h"
+#include "protocol/FirmwareImageLayout.h"
 #include "protocol/Identity.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimDriverControl.h"
@@ -17,7 +20,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -100,6 +105,54 @@ private:
     size_t mCreatorSleeps = 0;
     std::function<bool(uint64_t)> mHoldAt;
     bool mHeld = false;
+};
+
+// An image as a maker's would be, as far as the simulated boot loader and the updater look: valid, without
+// the simulator's mark and with a payload of its own. The boot loader takes it, as it checks only its own
+// start operands (model, length, checksum of the payload).
+inline std::vector<uint8_t> MakerImage(uint32_t modelId, uint32_t version, size_t size)
+{
+    std::vector<uint8_t> image = platform::sim::MakeSimFirmwareImage(modelId, version, size);
+    std::fill_n(image.begin() + firmware::kSimulatorMarkOffset, firmware::kSimulatorMark.size(), uint8_t{0});
+    for (size_t i = firmware::kHeaderSize; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + 3);
+    bootloader::WriteLe32(&image[platform::sim::kSimImageChecksumOffset],
+                          platform::sim::SimImageChecksum(image.data() + firmware::kHeaderSize,
+                                                          image.size() - firmware::kHeaderSize));
+    return image;
+}
+
+// The simulated unit's image as the build made it before images carried the mark.
+inline std::vector<uint8_t> UnmarkedSimulatorImage(uint32_t modelId, uint32_t version, size_t size)
+{
+    std::vector<uint8_t> image = platform::sim::MakeSimFirmwareImage(modelId, version, size);
+    std::fill_n(image.begin() + firmware::kSimulatorMarkOffset, firmware::kSimulatorMark.size(), uint8_t{0});
+    return image;
+}
+
+// Images a test hands the updater by name, with the world's rule on the simulated unit's images.
+class ScriptedImages final : public platform::FirmwareImages {
+public:
+    explicit ScriptedImages(bool takesSimulatorImages) : mTakesSimulatorImages(takesSimulatorImages) {}
+
+    int Read(const std::string& fileName, size_t maxBytes, std::vector<uint8_t>& image) override
+    {
+        image.clear();
+        const auto found = files.find(fileName);
+        if (found == files.end())
+            return ENOENT;
+        if (found->second.size() > maxBytes)
+            return EFBIG;
+        image = found->second;
+        return 0;
+    }
+    std::string Where() const override { return "the test's images"; }
+    bool TakesSimulatorImages() const override { return mTakesSimulatorImages; }
+
+    std::map<std::string, std::vector<uint8_t>> files;
+
+private:
+    const bool mTakesSimulatorImages;
 };
 
 inline size_t CountCalls(const std::vector<platform::sim::SimDriverControl::Call>& calls,

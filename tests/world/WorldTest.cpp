@@ -7,11 +7,13 @@
 #include "platform/DriverControl.h"
 #include "platform/FireWireAudio.h"
 #include "platform/FireWireDevice.h"
+#include "platform/FirmwareImages.h"
 #include "platform/Power.h"
 #include "platform/Restart.h"
 #include "platform/SimulatedWorld.h"
 #include "sim/SimBus.h"
 #include "sim/SimDriverControl.h"
+#include "sim/SimFirmwareImages.h"
 #include "sim/SimRestart.h"
 #include "sim/SimWorld.h"
 #include "tests/support/TestEnvironment.h"
@@ -73,6 +75,7 @@ TEST(World, TheSimulatedStartInstallsEveryServiceOfTheProcesssWorldAndTakesThemA
             EXPECT_EQ(&GetFireWireDevices(), &world.Devices());
             EXPECT_EQ(&GetDriverControl(), &SimDriverControl::Default());
             EXPECT_NE(dynamic_cast<SimRestart*>(&GetRestart()), nullptr);
+            EXPECT_NE(dynamic_cast<SimFirmwareImages*>(&GetFirmwareImages()), nullptr);
             EXPECT_EQ(GetPowerNotifications().Register(nullptr, nullptr), 0);
         }
         // Nothing is left behind: the next asker learns that at once.
@@ -83,6 +86,7 @@ TEST(World, TheSimulatedStartInstallsEveryServiceOfTheProcesssWorldAndTakesThemA
         EXPECT_EQ(SetDriverControl(nullptr), nullptr);
         EXPECT_EQ(SetPowerNotifications(nullptr), nullptr);
         EXPECT_EQ(SetRestart(nullptr), nullptr);
+        EXPECT_EQ(SetFirmwareImages(nullptr), nullptr);
     }
 }
 
@@ -119,6 +123,7 @@ TEST(WorldDeathTest, AServiceAskedForBeforeAnythingInstalledItStopsTheProgramAnd
         {"DriverControl", [] { GetDriverControl(); }},
         {"PowerNotifications", [] { GetPowerNotifications(); }},
         {"Restart", [] { GetRestart(); }},
+        {"FirmwareImages", [] { GetFirmwareImages(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.service);

@@ -1,9 +1,9 @@
 #include "updater/wx/UpdaterApp.h"
 
 #include "platform/CommandLine.h"
+#include "platform/FirmwareImages.h"
 #include "platform/SimulatedWorld.h"
 #include "updater/CLog.h"
-#include "updater/FirmwareFolder.h"
 #include "updater/MacDownloader.h"
 #include "updater/wx/UpdaterFrame.h"
 #include "world/World.h"
@@ -53,7 +53,8 @@ bool UpdaterApp::OnInit()
     SetAppName(kAppName);
     if (&platform::GetMainThread() != &mPoster)
         mPreviousPoster = platform::SetMainThread(&mPoster);
-    // The old world goes first: it puts back what was installed before it.
+    // The old world goes first: it puts back what was installed before it. The world also chooses
+    // where the firmware images come from.
     mWorld.reset();
     mWorld = world::InstallWorld(world::Program::Updater, mSimulate,
                                  [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
@@ -62,7 +63,7 @@ bool UpdaterApp::OnInit()
     mSignals.reset();
     mSignals = std::make_unique<WxSignalWatch>(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored,
                                                [this](int) { OnQuitSignal(); });
-    auto* frame = new UpdaterFrame(GetDownloader(), mPoster, FirmwareFolder());
+    auto* frame = new UpdaterFrame(GetDownloader(), mPoster, platform::GetFirmwareImages());
     SetTopWindow(frame);
     frame->Show();
     return true;

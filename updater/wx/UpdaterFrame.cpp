@@ -36,7 +36,7 @@ wxBEGIN_EVENT_TABLE(UpdaterFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
 UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster,
-                           const std::string& firmwareFolder)
+                           platform::FirmwareImages& images)
     : wxFrame(nullptr, wxID_ANY, kWindowTitle, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX))
 {
@@ -71,7 +71,7 @@ UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& 
     panel->SetSizer(column);
     column->SetSizeHints(this);
 
-    mController = std::make_unique<UnitFlasherController>(downloader, *this, mPrompter, poster, firmwareFolder);
+    mController = std::make_unique<UnitFlasherController>(downloader, *this, mPrompter, poster, images);
     mController->awakeFromNib();
 }
 

@@ -16,7 +16,7 @@ class wxStaticText;
 
 class UpdaterFrame final : public wxFrame, public UpdaterView {
 public:
-    UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster, const std::string& firmwareFolder);
+    UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster, platform::FirmwareImages& images);
     // Waits for an update's worker thread, which closes the unit, before the window goes.
     ~UpdaterFrame() override;
 

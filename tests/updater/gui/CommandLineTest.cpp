@@ -10,6 +10,7 @@ const std::vector<std::string> kHelp = {
     "      --version    show the version and exit\n",
     "  CORVANE_SIM ",
     "DeckXL.bcd and DeckSL.bcd",
+    "package does not ship; with --simulate none is read",
     "  XDG_STATE_HOME   where the state folder below is (default ~/.local/state)\n",
     "  $XDG_STATE_HOME/corvane-control-deck/\n",
     "CorvaneDeckUpdater.log",
