@@ -1,0 +1,41 @@
+// PipeWire settings calls over and over with no daemon to answer them, as a panel without PipeWire makes
+// them on every rate change. Every call must come back: one that hangs holds the benchmark for ever, so
+// run it under `timeout` (bench/pipewire-stress does, in several processes at once). A call that the
+// bounded wait gave up on counts as "stuck"; the resident memory shows what the calls leave behind.
+#include "platform/linux/PipeWireRate.h"
+#include "tests/support/BenchSupport.h"
+
+#include <cstdlib>
+
+namespace lb = platform::linux_backend;
+
+namespace {
+
+constexpr const char* kNoSuchDaemon = "corvane-bench-no-such-daemon";
+
+void BM_SettingsCallsWithoutADaemon(benchmark::State& state)
+{
+    setenv("PIPEWIRE_REMOTE", kNoSuchDaemon, 1);
+    lb::PipeWireSettings settings;
+    lb::MetadataValue first;
+    settings.ReadForcedRate(&first);   // whatever is made once is made before the count
+    const uint64_t before = bench::ResidentBytes();
+    int64_t stuck = 0;
+    int64_t other = 0;
+    for (auto _ : state) {
+        lb::MetadataValue value;
+        const int result = settings.ReadForcedRate(&value);
+        if (result == lb::PipeWireSettings::kNoAnswer)
+            ++stuck;
+        else if (result != lb::PipeWireSettings::kNoDaemon)
+            ++other;
+    }
+    state.counters["calls"] = static_cast<double>(state.iterations());
+    state.counters["stuck"] = static_cast<double>(stuck);
+    state.counters["other"] = static_cast<double>(other);
+    state.counters["grown KB"] = (static_cast<double>(bench::ResidentBytes()) - static_cast<double>(before)) / 1024.0;
+    unsetenv("PIPEWIRE_REMOTE");
+}
+BENCHMARK(BM_SettingsCallsWithoutADaemon)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
