@@ -1,10 +1,12 @@
 // PipeWire settings calls over and over with no daemon to answer them, as a panel without PipeWire makes
-// them on every rate change. Every call must come back: one that hangs holds the benchmark for ever, so
-// run it under `timeout` (bench/pipewire-stress does, in several processes at once). A call that the
-// bounded wait gave up on counts as "stuck"; the resident memory shows what the calls leave behind.
+// them on every rate change: CORVANE_PIPEWIRE_CALLS of them (kDefaultCalls when unset). Every call must
+// come back: one that hangs holds the benchmark for ever, so run it under `timeout` (bench/pipewire-stress
+// does, in several processes at once). A call that the bounded wait gave up on counts as "stuck"; the
+// resident memory shows what the calls leave behind.
 #include "platform/linux/PipeWireRate.h"
 #include "tests/support/BenchSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace lb = platform::linux_backend;
@@ -12,6 +14,15 @@ namespace lb = platform::linux_backend;
 namespace {
 
 constexpr const char* kNoSuchDaemon = "corvane-bench-no-such-daemon";
+constexpr int64_t kDefaultCalls = 20'000;
+
+// A fixed count, so that the time limit of a run says nothing but whether a call hung.
+int64_t Calls()
+{
+    const char* text = std::getenv("CORVANE_PIPEWIRE_CALLS");
+    const long long calls = text ? std::atoll(text) : 0;
+    return calls > 0 ? calls : kDefaultCalls;
+}
 
 void BM_SettingsCallsWithoutADaemon(benchmark::State& state)
 {
@@ -36,6 +47,6 @@ void BM_SettingsCallsWithoutADaemon(benchmark::State& state)
     state.counters["grown KB"] = (static_cast<double>(bench::ResidentBytes()) - static_cast<double>(before)) / 1024.0;
     unsetenv("PIPEWIRE_REMOTE");
 }
-BENCHMARK(BM_SettingsCallsWithoutADaemon)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SettingsCallsWithoutADaemon)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(Calls());
 
 } // namespace
