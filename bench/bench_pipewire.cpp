@@ -49,4 +49,27 @@ void BM_SettingsCallsWithoutADaemon(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsCallsWithoutADaemon)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(Calls());
 
+// The same against the daemon that PIPEWIRE_RUNTIME_DIR or PIPEWIRE_REMOTE names, when one answers (run a
+// private one: its forced rate is read and written back). Each round is a read and a write.
+void BM_SettingsCallsToADaemon(benchmark::State& state)
+{
+    lb::PipeWireSettings settings;
+    lb::MetadataValue earlier;
+    if (settings.ReadForcedRate(&earlier) != 0) {
+        state.SkipWithError("no PipeWire daemon with settings answers");
+        return;
+    }
+    const uint64_t before = bench::ResidentBytes();
+    int64_t failed = 0;
+    for (auto _ : state) {
+        lb::MetadataValue value;
+        if (settings.ReadForcedRate(&value) != 0 || settings.WriteForcedRate(value) != 0)
+            ++failed;
+    }
+    state.counters["rounds"] = static_cast<double>(state.iterations());
+    state.counters["failed"] = static_cast<double>(failed);
+    state.counters["grown KB"] = (static_cast<double>(bench::ResidentBytes()) - static_cast<double>(before)) / 1024.0;
+}
+BENCHMARK(BM_SettingsCallsToADaemon)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(Calls());
+
 } // namespace
