@@ -27,7 +27,8 @@ add_library(corvane_linux_services STATIC
   ${linux_dir}/PipeWireRate.cpp
   ${linux_dir}/PipeWireRateHold.cpp
   ${linux_dir}/SysfsDriverControl.cpp
-  ${linux_dir}/SystemBus.cpp)
+  ${linux_dir}/SystemBus.cpp
+  ${linux_dir}/WorkerThread.cpp)
 corvane_instrument(corvane_linux_services)
 target_link_libraries(corvane_linux_services PUBLIC corvane_platform corvane_driver_helper_core
   PkgConfig::GIO PkgConfig::PIPEWIRE)

@@ -25,7 +25,7 @@ LogindPower::LogindPower(GDBusConnection* bus) : mBus(bus ? G_DBUS_CONNECTION(g_
 LogindPower::~LogindPower()
 {
     if (mThread.joinable()) {
-        g_main_loop_quit(mLoop);
+        StopLoop();
         mThread.join();
     }
     if (mSubscription)
@@ -73,6 +73,22 @@ void LogindPower::Run()
     g_main_context_push_thread_default(mContext);
     g_main_loop_run(mLoop);
     g_main_context_pop_thread_default(mContext);
+}
+
+void LogindPower::StopLoop()
+{
+    // g_main_loop_run marks the loop running when it starts, so a g_main_loop_quit made before the bus
+    // thread gets there is lost. A source of the loop's own context waits until the loop runs it.
+    GSource* stop = g_idle_source_new();
+    g_source_set_callback(
+        stop,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        mLoop, nullptr);
+    g_source_attach(stop, mContext);
+    g_source_unref(stop);
 }
 
 void LogindPower::TakeInhibitor()

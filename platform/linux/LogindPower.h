@@ -37,6 +37,7 @@ private:
     static void OnPrepareForSleep(GDBusConnection* bus, const char* sender, const char* path, const char* iface,
                                   const char* signal, GVariant* parameters, void* self);
     void Run();
+    void StopLoop();   // from any thread
     void Subscribe();
     void TakeInhibitor();   // on the bus thread
     void Deliver(PowerMessage message, intptr_t argument);

@@ -1,16 +1,17 @@
 #include "platform/linux/PipeWireRate.h"
 
+#include "platform/linux/WorkerThread.h"
+
 #include <cerrno>
-#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/utils/keys.h>
-#include <thread>
 #include <vector>
 
 namespace platform::linux_backend {
@@ -19,8 +20,8 @@ namespace {
 
 constexpr const char* kSettingsMetadata = "settings";
 constexpr const char* kForceRateKey = "clock.force-rate";
-// How long (in 1 ms steps) a session waits for the context's data-loop thread to run.
-constexpr int kDataLoopAttempts = 500;
+// How long a caller waits for its job: the daemon's time to answer, and the connection's making and ending.
+constexpr int kCallBoundMs = PipeWireSettings::kAnswerMs + 1000;
 constexpr uint32_t kCoreSubject = 0;   // the settings are properties of the core, object 0
 // A node on an ALSA card says so with the card number from the PCM's info, or the card's own.
 constexpr const char* kCardKeys[] = {SPA_KEY_API_ALSA_PCM_CARD, SPA_KEY_API_ALSA_CARD};
@@ -33,22 +34,18 @@ struct BoundNode {
     bool onCard = false;
 };
 
-// One connection to the daemon, run on the calling thread until its round trips are done.
+// One connection to the daemon, on the client's loop and context, made and ended within one job. The
+// daemon has kAnswerMs from the connection on to answer everything the session asks.
 class Session {
 public:
-    Session()
+    Session(pw_loop* loop, pw_context* context) : mLoop(loop)
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
-        mLoop = pw_main_loop_new(nullptr);
-        if (!mLoop)
+        mTimer = pw_loop_add_timer(mLoop, &Session::OnTimeOut, this);
+        if (!mTimer)
             return;
-        mTimer = pw_loop_add_timer(pw_main_loop_get_loop(mLoop), &Session::OnTimeOut, this);
-        mContext = pw_context_new(pw_main_loop_get_loop(mLoop), nullptr, 0);
-        if (mContext)
-            AwaitDataLoop(pw_context_get_data_loop(mContext));
-        if (mContext && mTimer)
-            mCore = pw_context_connect(mContext, nullptr, 0);
+        timespec wait{PipeWireSettings::kAnswerMs / 1000, (PipeWireSettings::kAnswerMs % 1000) * 1000000L};
+        pw_loop_update_timer(mLoop, mTimer, &wait, nullptr, false);
+        mCore = pw_context_connect(context, nullptr, 0);
     }
 
     ~Session()
@@ -67,39 +64,12 @@ public:
         }
         if (mCore)
             pw_core_disconnect(mCore);
-        if (mContext)
-            pw_context_destroy(mContext);
         if (mTimer)
-            pw_loop_destroy_source(pw_main_loop_get_loop(mLoop), mTimer);
-        if (mLoop)
-            pw_main_loop_destroy(mLoop);
+            pw_loop_destroy_source(mLoop, mTimer);
     }
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-
-    // The context starts a data-loop thread, and destroying the context stops it. A stop that comes before
-    // the thread is inside its loop can be missed, and the join then waits for ever (seen with no daemon,
-    // when the session ends at once). So the session goes on only once a call has run on that thread: a
-    // call made before the thread is in its loop runs here instead, with `async` false.
-    static void AwaitDataLoop(pw_data_loop* loop)
-    {
-        if (!loop || !pw_data_loop_get_thread(loop))
-            return;   // no thread started: nothing to stop
-        for (int attempt = 0; attempt < kDataLoopAttempts; ++attempt) {
-            bool onLoopThread = false;
-            pw_data_loop_invoke(
-                loop,
-                [](spa_loop*, bool async, uint32_t, const void*, size_t, void* user) {
-                    *static_cast<bool*>(user) = async;
-                    return 0;
-                },
-                0, nullptr, 0, true, &onLoopThread);
-            if (onLoopThread)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
 
     // 0 once the daemon's objects are listed, else an error number.
     int Connect()
@@ -224,7 +194,7 @@ private:
     {
         auto* session = static_cast<Session*>(data);
         if (id == PW_ID_CORE && seq == session->mPendingSeq)
-            pw_main_loop_quit(session->mLoop);
+            session->mSynced = true;
     }
 
     static void OnError(void* data, uint32_t id, int /*seq*/, int res, const char* /*message*/)
@@ -236,17 +206,16 @@ private:
                 return;
         }
         session->mError = res < 0 ? res : -EIO;
-        pw_main_loop_quit(session->mLoop);
     }
 
     static void OnTimeOut(void* data, uint64_t /*expirations*/)
     {
         auto* session = static_cast<Session*>(data);
         session->mError = PipeWireSettings::kNoAnswer;
-        pw_main_loop_quit(session->mLoop);
     }
 
-    // Waits until the daemon has handled everything sent so far, or gives up on it.
+    // Waits until the daemon has handled everything sent so far, or gives up on it. The loop is
+    // iterated until this session's own flags say so: no quit is sent that a later run could take.
     int RoundTrip()
     {
         if (mError != 0)
@@ -260,19 +229,18 @@ private:
         }();
         spa_hook listener{};
         pw_core_add_listener(mCore, &listener, &events, this);
-        timespec wait{PipeWireSettings::kAnswerMs / 1000, (PipeWireSettings::kAnswerMs % 1000) * 1000000L};
-        pw_loop_update_timer(pw_main_loop_get_loop(mLoop), mTimer, &wait, nullptr, false);
+        mSynced = false;
         mPendingSeq = pw_core_sync(mCore, PW_ID_CORE, 0);
-        pw_main_loop_run(mLoop);
-        timespec off{};
-        pw_loop_update_timer(pw_main_loop_get_loop(mLoop), mTimer, &off, nullptr, false);
+        pw_loop_enter(mLoop);
+        while (!mSynced && mError == 0)
+            pw_loop_iterate(mLoop, -1);
+        pw_loop_leave(mLoop);
         spa_hook_remove(&listener);
         return mError;
     }
 
-    pw_main_loop* mLoop = nullptr;
+    pw_loop* mLoop = nullptr;   // not owned
     spa_source* mTimer = nullptr;
-    pw_context* mContext = nullptr;
     pw_core* mCore = nullptr;
     pw_registry* mRegistry = nullptr;
     spa_hook mRegistryListener{};
@@ -283,36 +251,105 @@ private:
     std::vector<std::unique_ptr<BoundNode>> mNodes;
     MetadataValue mForcedRate;
     int mPendingSeq = 0;
+    bool mSynced = false;
     int mError = 0;
+};
+
+// The process's one PipeWire client: a loop and a context made on a thread of their own, and kept for the
+// process's life. Destroying a context joins its data-loop thread, and that join can wait for ever when
+// the thread misses the stop; so the context is never destroyed, and callers wait for their jobs only a
+// bounded time.
+class Client {
+public:
+    // Made on first use and never deleted: its thread and the context's run until the process ends.
+    static Client& Get()
+    {
+        static Client* const client = new Client;
+        return *client;
+    }
+
+    // What `job` returns, run with a fresh session on the client's thread; `failed` when the client has
+    // no context or the job did not end in time.
+    template <typename Result>
+    Result Call(std::function<Result(Session&)> job, Result failed)
+    {
+        const std::optional<Result> result = mWorker.Call<Result>(
+            [this, job = std::move(job), failed] {
+                if (!Ready())
+                    return failed;
+                Session session(mLoop, mContext);
+                return job(session);
+            },
+            kCallBoundMs);
+        return result.value_or(failed);
+    }
+
+private:
+    Client() = default;
+
+    bool Ready()   // on the client's thread
+    {
+        if (mContext)
+            return true;
+        if (!mInitialised) {
+            pw_init(nullptr, nullptr);
+            mInitialised = true;
+        }
+        if (!mLoop)
+            mLoop = pw_loop_new(nullptr);
+        if (mLoop)
+            mContext = pw_context_new(mLoop, nullptr, 0);
+        return mContext != nullptr;
+    }
+
+    bool mInitialised = false;
+    pw_loop* mLoop = nullptr;
+    pw_context* mContext = nullptr;
+    WorkerThread mWorker;   // last: its thread may use everything above
 };
 
 } // namespace
 
 bool PipeWireSettings::DrivesCard(int card)
 {
-    Session session;
-    return session.Connect() == 0 && session.HasNodeOnCard(card);
+    return Client::Get().Call<bool>(
+        [card](Session& session) { return session.Connect() == 0 && session.HasNodeOnCard(card); }, false);
 }
 
 int PipeWireSettings::ReadForcedRate(MetadataValue* value)
 {
-    Session session;
-    if (const int result = session.Connect(); result != 0)
-        return result;
-    if (const int result = session.BindSettings(); result != 0)
-        return result;
-    *value = session.ForcedRate();
-    return 0;
+    struct Read {
+        int result = kNoAnswer;
+        MetadataValue value;
+    };
+    const Read read = Client::Get().Call<Read>(
+        [](Session& session) {
+            Read read;
+            read.result = session.Connect();
+            if (read.result == 0)
+                read.result = session.BindSettings();
+            if (read.result == 0)
+                read.value = session.ForcedRate();
+            return read;
+        },
+        Read{});
+    if (read.result == 0)
+        *value = read.value;
+    return read.result;
 }
 
 int PipeWireSettings::WriteForcedRate(const MetadataValue& value)
 {
-    Session session;
-    if (const int result = session.Connect(); result != 0)
-        return result;
-    if (const int result = session.BindSettings(); result != 0)
-        return result;
-    return session.SetForcedRate(value);
+    return Client::Get().Call<int>(
+        [value](Session& session) {
+            int result = session.Connect();
+            if (result == 0)
+                result = session.BindSettings();
+            if (result == 0)
+                result = session.SetForcedRate(value);
+            return result;
+        },
+        kNoAnswer);
 }
 
 } // namespace platform::linux_backend

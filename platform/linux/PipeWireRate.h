@@ -27,8 +27,9 @@ public:
     virtual int WriteForcedRate(const MetadataValue& value) = 0;
 };
 
-// The user's PipeWire daemon, reached through libpipewire; each call connects, acts and disconnects,
-// and gives up on a daemon that does not answer within kAnswerMs.
+// The user's PipeWire daemon, reached through libpipewire from one context that the process keeps for
+// its life, on a thread of its own. Each call connects, acts and disconnects there, gives up on a daemon
+// that does not answer within kAnswerMs, and waits for that thread only a bounded time. Thread-safe.
 class PipeWireSettings final : public PipeWireRate {
 public:
     bool DrivesCard(int card) override;

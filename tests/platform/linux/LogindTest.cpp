@@ -285,6 +285,19 @@ TEST_F(LogindTest, OnlyTheAnswerToTheSleepUnderWayReleasesTheInhibitor)
     }
 }
 
+// Ended at once, the bus thread has mostly not reached its loop yet: a stop it misses hangs the join,
+// and the test binary's ctest TIMEOUT reports it.
+TEST_F(LogindTest, EndingRightAfterRegisterStopsTheBusThread)
+{
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        lb::LogindPower power(connection);
+        ASSERT_EQ(power.Register(PowerCallback, nullptr), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return InhibitorCount() == 0; }, kEventLimit)) << "each end lets its inhibitor go";
+}
+
 TEST(LogindWithoutBus, RestartAndSleepNotificationsRefuse)
 {
     lb::LogindRestart restart(nullptr);
