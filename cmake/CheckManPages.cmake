@@ -16,6 +16,8 @@ foreach(name corvane-control-deck.1 corvane-deck-updater.1 corvane-deck-driver-h
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=200 man -l ${page}
                   OUTPUT_VARIABLE text ERROR_QUIET)
+  # Justified lines stretch the spaces between words and fill breaks lines anywhere.
+  string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
   foreach(wanted "${program} - " ${${name}})
     string(FIND "${text}" "${wanted}" at)
     if(at EQUAL -1)
