@@ -63,7 +63,7 @@ std::vector<FireWireService> SimFireWireDevices::Match(uint32_t vendorId)
     std::lock_guard lock(mMutex);
     std::vector<FireWireService> matched;
     for (const Node& node : mNodes) {
-        if (node.service.vendorId == vendorId)
+        if (MatchesVendor(node.service, vendorId))
             matched.push_back(node.service);
     }
     return matched;
@@ -108,7 +108,7 @@ void SimFireWireDevices::UnplugUnit(const SimBootLoader& unit)
         ++mGeneration;
 }
 
-void SimFireWireDevices::AddDevice(uint32_t vendorId, std::optional<uint64_t> guid)
+void SimFireWireDevices::AddDevice(std::optional<uint32_t> vendorId, std::optional<uint64_t> guid)
 {
     std::lock_guard lock(mMutex);
     mNodes.push_back({{mNextId++, vendorId, guid}, nullptr});

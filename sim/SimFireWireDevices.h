@@ -48,8 +48,9 @@ public:
     // generation.
     void PlugUnit(std::shared_ptr<SimBootLoader> unit);
     void UnplugUnit(const SimBootLoader& unit);
-    // A device without a boot loader of ours; its interface cannot be made.
-    void AddDevice(uint32_t vendorId, std::optional<uint64_t> guid);
+    // A device without a boot loader of ours; its interface cannot be made. Without a vendor id its
+    // configuration ROM has no vendor entry.
+    void AddDevice(std::optional<uint32_t> vendorId, std::optional<uint64_t> guid);
     void SetBusGeneration(uint32_t generation);
     void SetCreateResult(IOReturn result);
     void SetOpenResult(IOReturn result);

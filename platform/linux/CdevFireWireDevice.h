@@ -16,10 +16,11 @@
 
 namespace platform::linux_backend {
 
-// One FireWire device as sysfs shows it; vendor and GUID as the kernel's text.
+// One FireWire device as sysfs shows it; vendor and GUID as the kernel's text. The kernel makes no
+// "vendor" attribute when the configuration ROM's root directory has no vendor entry.
 struct FireWireNodeInfo {
     std::string devnode;
-    std::string vendor;
+    std::optional<std::string> vendor;
     std::string guid;
 };
 
