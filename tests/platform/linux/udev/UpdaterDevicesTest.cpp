@@ -95,8 +95,8 @@ TEST_F(UpdaterDevices, TheMakersUnitsAndTheirBootLoaderWhichMayHaveNoVendorAreFo
         AddNode("fw1", row.vendor, row.guid, "/dev/fw1");
         CdevFireWireDevices devices(mCdev, UdevFireWireNodes);
         const std::vector<FireWireService> services = devices.Match(IOServiceMatchingCorvane());
-        ASSERT_EQ(services.size(), row.matched ? 1u : 0u);
-        if (row.matched) {
+        EXPECT_EQ(services.size(), row.matched ? 1u : 0u);
+        if (row.matched && services.size() == 1) {
             EXPECT_EQ(services[0].vendorId.has_value(), row.vendor != nullptr);
             EXPECT_EQ(services[0].guid, std::optional<uint64_t>(std::strtoull(row.guid, nullptr, 16)));
         }
