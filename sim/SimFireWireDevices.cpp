@@ -85,11 +85,12 @@ IOReturn SimFireWireDevices::CreateDeviceInterface(const FireWireService& servic
     return kIOReturnSuccess;
 }
 
-std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::string stateDir)
+std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::string stateDir,
+                                                           std::optional<uint32_t> vendorId)
 {
     auto unit = std::make_shared<SimBootLoader>(guid, std::move(stateDir));
     std::lock_guard lock(mMutex);
-    mNodes.push_back({{mNextId++, UnitIdentity::kVendorId, guid}, unit});
+    mNodes.push_back({{mNextId++, vendorId, guid}, unit});
     return unit;
 }
 
