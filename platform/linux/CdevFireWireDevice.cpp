@@ -64,7 +64,8 @@ std::vector<FireWireService> CdevFireWireDevices::Match(uint32_t vendorId)
     for (const FireWireNodeInfo& node : nodes) {
         std::optional<uint32_t> vendor;
         if (node.vendor) {
-            // The kernel writes the 24-bit immediate value; text that does not parse is no vendor of ours.
+            // drivers/firewire/core-device.c writes the 24-bit immediate value ("0x%06x"); other text is no
+            // vendor of ours.
             uint64_t parsed = 0;
             if (!ParseSysfsHex(*node.vendor, &parsed) || parsed > 0xFFFFFF)
                 continue;
