@@ -1,6 +1,7 @@
 #include "platform/FireWireDevice.h"
 
 #include "platform/ServiceSlot.h"
+#include "protocol/Identity.h"
 
 namespace platform {
 
@@ -9,6 +10,13 @@ namespace {
 ServiceSlot<FireWireDevices> g_FireWireDevices("FireWireDevices");
 
 } // namespace
+
+bool MatchesVendor(const FireWireService& service, uint32_t vendorId)
+{
+    if (service.vendorId)
+        return *service.vendorId == vendorId;
+    return service.guid && UnitIdentity::IsUnitGuid(*service.guid, vendorId);
+}
 
 FireWireDevices& GetFireWireDevices()
 {

@@ -20,9 +20,14 @@ struct FireWireAddress {
 // One FireWire device seen by the device registry.
 struct FireWireService {
     uint32_t id = 0;                  // the registry's handle, unique while the bus stands
-    uint32_t vendorId = 0;
+    std::optional<uint32_t> vendorId; // absent when the configuration ROM's root directory has no vendor entry
     std::optional<uint64_t> guid;     // absent when the device publishes none
 };
+
+// Whether a device answers a match on `vendorId`: by its vendor id, or, when it has none, by the GUID
+// test of that maker's family. A boot loader's configuration ROM may lack the vendor entry; a device
+// that names another vendor is never taken.
+bool MatchesVendor(const FireWireService& service, uint32_t vendorId);
 
 // The user-space interface to one device. Calls are made from one thread at a time.
 class FireWireDevice {
@@ -46,7 +51,7 @@ class FireWireDevices {
 public:
     virtual ~FireWireDevices() = default;
 
-    // Every device whose vendor id is `vendorId`, in the registry's order. Nothing is opened.
+    // Every device that MatchesVendor `vendorId`, in the registry's order. Nothing is opened.
     virtual std::vector<FireWireService> Match(uint32_t vendorId) = 0;
     // Makes a device interface for `service`; on failure returns the reason and leaves `device` empty.
     virtual IOReturn CreateDeviceInterface(const FireWireService& service,

@@ -63,7 +63,7 @@ std::vector<FireWireService> SimFireWireDevices::Match(uint32_t vendorId)
     std::lock_guard lock(mMutex);
     std::vector<FireWireService> matched;
     for (const Node& node : mNodes) {
-        if (node.service.vendorId == vendorId)
+        if (MatchesVendor(node.service, vendorId))
             matched.push_back(node.service);
     }
     return matched;
@@ -85,11 +85,12 @@ IOReturn SimFireWireDevices::CreateDeviceInterface(const FireWireService& servic
     return kIOReturnSuccess;
 }
 
-std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::string stateDir)
+std::shared_ptr<SimBootLoader> SimFireWireDevices::AddUnit(uint64_t guid, std::string stateDir,
+                                                           std::optional<uint32_t> vendorId)
 {
     auto unit = std::make_shared<SimBootLoader>(guid, std::move(stateDir));
     std::lock_guard lock(mMutex);
-    mNodes.push_back({{mNextId++, UnitIdentity::kVendorId, guid}, unit});
+    mNodes.push_back({{mNextId++, vendorId, guid}, unit});
     return unit;
 }
 
@@ -108,7 +109,7 @@ void SimFireWireDevices::UnplugUnit(const SimBootLoader& unit)
         ++mGeneration;
 }
 
-void SimFireWireDevices::AddDevice(uint32_t vendorId, std::optional<uint64_t> guid)
+void SimFireWireDevices::AddDevice(std::optional<uint32_t> vendorId, std::optional<uint64_t> guid)
 {
     std::lock_guard lock(mMutex);
     mNodes.push_back({{mNextId++, vendorId, guid}, nullptr});

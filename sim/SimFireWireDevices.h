@@ -1,6 +1,7 @@
 // The simulated FireWire devices the updater sees: each unit's boot loader behind a device interface.
 #pragma once
 #include "platform/FireWireDevice.h"
+#include "protocol/Identity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +44,16 @@ public:
     IOReturn CreateDeviceInterface(const FireWireService& service,
                                    std::unique_ptr<FireWireDevice>& device) override;
 
-    std::shared_ptr<SimBootLoader> AddUnit(uint64_t guid, std::string stateDir = {});
+    // A unit; without a vendor id its boot loader's configuration ROM has no vendor entry.
+    std::shared_ptr<SimBootLoader> AddUnit(uint64_t guid, std::string stateDir = {},
+                                           std::optional<uint32_t> vendorId = UnitIdentity::kVendorId);
     // Puts a unit's boot loader on the bus, or takes it off; either is a bus reset, which starts a new
     // generation.
     void PlugUnit(std::shared_ptr<SimBootLoader> unit);
     void UnplugUnit(const SimBootLoader& unit);
-    // A device without a boot loader of ours; its interface cannot be made.
-    void AddDevice(uint32_t vendorId, std::optional<uint64_t> guid);
+    // A device without a boot loader of ours; its interface cannot be made. Without a vendor id its
+    // configuration ROM has no vendor entry.
+    void AddDevice(std::optional<uint32_t> vendorId, std::optional<uint64_t> guid);
     void SetBusGeneration(uint32_t generation);
     void SetCreateResult(IOReturn result);
     void SetOpenResult(IOReturn result);

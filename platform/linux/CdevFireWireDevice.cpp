@@ -38,9 +38,11 @@ std::vector<FireWireNodeInfo> UdevFireWireNodes()
             udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
             if (!device)
                 continue;
-            if (const char* devnode = udev_device_get_devnode(device))
-                nodes.push_back({devnode, Text(udev_device_get_sysattr_value(device, "vendor")),
+            if (const char* devnode = udev_device_get_devnode(device)) {
+                const char* vendor = udev_device_get_sysattr_value(device, "vendor");
+                nodes.push_back({devnode, vendor ? std::optional<std::string>(vendor) : std::nullopt,
                                  Text(udev_device_get_sysattr_value(device, "guid"))});
+            }
             udev_device_unref(device);
         }
         udev_enumerate_unref(enumerate);
@@ -60,12 +62,20 @@ std::vector<FireWireService> CdevFireWireDevices::Match(uint32_t vendorId)
     const std::vector<FireWireNodeInfo> nodes = mList ? mList() : std::vector<FireWireNodeInfo>{};
     std::lock_guard lock(mMutex);
     for (const FireWireNodeInfo& node : nodes) {
-        uint64_t vendor = 0;
-        if (!ParseSysfsHex(node.vendor, &vendor) || vendor != vendorId)
-            continue;
+        std::optional<uint32_t> vendor;
+        if (node.vendor) {
+            // drivers/firewire/core-device.c writes the 24-bit immediate value ("0x%06x"); other text is no
+            // vendor of ours.
+            uint64_t parsed = 0;
+            if (!ParseSysfsHex(*node.vendor, &parsed) || parsed > 0xFFFFFF)
+                continue;
+            vendor = static_cast<uint32_t>(parsed);
+        }
         std::optional<uint64_t> guid;
         if (uint64_t parsed = 0; ParseSysfsHex(node.guid, &parsed))
             guid = parsed;
+        if (!MatchesVendor(FireWireService{0, vendor, guid}, vendorId))
+            continue;
         // A device keeps its id while it stays at the same node with the same GUID.
         uint32_t id = 0;
         for (const auto& [known, entry] : mKnown)
@@ -75,7 +85,7 @@ std::vector<FireWireService> CdevFireWireDevices::Match(uint32_t vendorId)
             id = mNextId++;
             mKnown[id] = Known{node.devnode, guid};
         }
-        services.push_back(FireWireService{id, static_cast<uint32_t>(vendor), guid});
+        services.push_back(FireWireService{id, vendor, guid});
     }
     return services;
 }

@@ -16,10 +16,12 @@
 
 namespace platform::linux_backend {
 
-// One FireWire device as sysfs shows it; vendor and GUID as the kernel's text.
+// One FireWire device as sysfs shows it; vendor and GUID as the kernel's text. No vendor when the
+// configuration ROM's root directory has no vendor entry: drivers/firewire/core-device.c then makes no
+// "vendor" attribute.
 struct FireWireNodeInfo {
     std::string devnode;
-    std::string vendor;
+    std::optional<std::string> vendor;
     std::string guid;
 };
 

@@ -47,3 +47,32 @@ TEST(UnitMatching, OnlyUnitsOfTheFamilyAreCounted)
     EXPECT_EQ(downloader.CountCorvanes(), 2);
     EXPECT_EQ(bus.InterfacesMade(), 0u) << "counting opens nothing";
 }
+
+TEST(UnitMatching, ABootLoaderWithoutAVendorIsMatchedByItsGuidAndNoOtherMakersDeviceIs)
+{
+    struct Row {
+        std::optional<uint32_t> vendor;   // none: the configuration ROM has no vendor entry
+        std::optional<uint64_t> guid;
+        bool matched;
+        bool counted;
+    };
+    const Row rows[] = {
+        {0x0C0A7E, 0x0C0A7E0100030042, true, true},
+        {std::nullopt, 0x0C0A7E0100030042, true, true},    // an XL unit's boot loader
+        {std::nullopt, 0x0C0A7E0100060001, true, true},    // an SL unit's boot loader
+        {std::nullopt, 0x0C0A7E0100040042, false, false},  // model field 4
+        {std::nullopt, 0x00ABCD0100030042, false, false},  // another maker's GUID
+        {std::nullopt, std::nullopt, false, false},
+        {0x0C0A7E, 0x0C0A7E0100040042, true, false},       // the maker's other device
+        {0x0C0A7E, std::nullopt, true, false},
+        {0x00ABCD, 0x0C0A7E0100030042, false, false},      // another vendor, whatever its GUID
+    };
+    for (const Row& row : rows) {
+        platform::sim::SimFireWireDevices bus;
+        bus.AddDevice(row.vendor, row.guid);
+        EXPECT_EQ(bus.Match(IOServiceMatchingCorvane()).size(), row.matched ? 1u : 0u) << std::hex << row.guid.value_or(0);
+        platform::ScopedFireWireDevices useBus(bus);
+        MacDownloader downloader;
+        EXPECT_EQ(downloader.CountCorvanes(), row.counted ? 1 : 0) << std::hex << row.guid.value_or(0);
+    }
+}

@@ -139,7 +139,9 @@ Traffic RateNegotiation(Backend backend)
     return traffic;
 }
 
-Traffic FullDownload(Backend backend)
+// `withVendor` false: the boot loader's configuration ROM has no vendor entry, so sysfs shows no
+// "vendor" attribute for it (drivers/firewire/core-device.c).
+Traffic FullDownload(Backend backend, bool withVendor)
 {
     VirtualClock clock;
     ScopedClock useClock(clock);
@@ -155,12 +157,13 @@ Traffic FullDownload(Backend backend)
     SimFireWireCdev cdev;
     std::string devnode;
     if (backend == Backend::Simulated) {
-        loader = simulated.AddUnit(guid, folder);
+        loader = simulated.AddUnit(guid, folder, withVendor ? std::optional<uint32_t>(UnitIdentity::kVendorId) : std::nullopt);
     } else {
         loader = std::make_shared<sim::SimBootLoader>(guid, folder);
         devnode = cdev.AddTarget(MakeBootLoaderTarget(loader, 0xFFC1));
     }
-    CdevFireWireDevices overCdev(cdev, [&] { return std::vector<FireWireNodeInfo>{{devnode, "0x0c0a7e", guidText}}; });
+    const std::optional<std::string> vendorText = withVendor ? std::optional<std::string>("0x0c0a7e") : std::nullopt;
+    CdevFireWireDevices overCdev(cdev, [&] { return std::vector<FireWireNodeInfo>{{devnode, vendorText, guidText}}; });
     ScopedFireWireDevices useDevices(backend == Backend::Simulated ? static_cast<FireWireDevices&>(simulated) : overCdev);
     sim::SimDriverControl drivers;
     ScopedDriverControl useDrivers(drivers);
@@ -198,7 +201,9 @@ TEST(BackendParity, TheSameScenariosGiveTheUnitTheSameTrafficOverBothBackends)
     const Scenario scenarios[] = {
         {"mixer's first pass", MixerFirstPass, 10},
         {"unit manager's rate negotiation", RateNegotiation, 12},
-        {"updater's full download", FullDownload, 20},
+        {"updater's full download", [](Backend backend) { return FullDownload(backend, true); }, 20},
+        {"updater's full download to a boot loader without a vendor",
+         [](Backend backend) { return FullDownload(backend, false); }, 20},
     };
     for (const Scenario& scenario : scenarios) {
         const Traffic simulated = scenario.run(Backend::Simulated);
