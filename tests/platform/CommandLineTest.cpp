@@ -87,7 +87,17 @@ TEST(CommandLine, TheHelpPutsTheSharedOptionsAndVariableBetweenTheProgramsOwnPar
               "Environment:\n"
               "  CORVANE_SIM      set, even empty, runs on the simulated unit as --simulate\n"
               "                   does; when it names a scenario file, that file says which\n"
-              "                   units are on the simulated bus\n"
+              "                   units are on the simulated bus, one a line (blank lines and\n"
+              "                   lines starting with '#' are skipped), for example two units:\n"
+              "                     unit model=XL serial=3107 rate=48000 name=\"Studio A\"\n"
+              "                     unit model=SL serial=12\n"
+              "                   A unit needs model=XL or model=SL; serial (0 to 65535),\n"
+              "                   rate (44100, 48000, 88200, 96000, 176400 or 192000), node\n"
+              "                   (0xFFC0 to 0xFFFE), firmware (0xMMmmbbbb) and name (up to\n"
+              "                   16 characters, in double quotes when it has blanks) may\n"
+              "                   follow in any order. A line such as\n"
+              "                     device name=Speakers uid=speakers0 rate=48000 running=1\n"
+              "                   adds an audio device beside the units' own.\n"
               "  PROG_VAR  its own\n"
               "\n"
               "Files:\n"
@@ -138,3 +148,4 @@ TEST(CommandLine, AnUnknownOptionIsFollowedByOneLinePointingAtTheHelp)
     platform::PrintHelpHint("corvane-control-deck", err.get());
     EXPECT_EQ(Contents(err.get()), "Try 'corvane-control-deck --help' for more information.\n");
 }
+
