@@ -49,6 +49,11 @@ constexpr const char* kFileNotSaved = "\" could not be saved: ";
 // The reason for a FIFO, a device or a socket in a mix or defaults file's place.
 constexpr const char* kNotARegularFile = "Not a regular file";
 
+// A second launch whose file the running panel did not take: this, the path, the end.
+constexpr const char* kPanelDidNotAnswer =
+    "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"";
+constexpr const char* kPanelDidNotAnswerEnd = "\" was not opened.";
+
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";
 constexpr size_t kLongestPrefixedStatus = 25;

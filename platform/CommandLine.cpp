@@ -64,6 +64,22 @@ EarlyRequest FindEarlyRequest(int argc, const char* const* argv)
     return EarlyRequest::kNone;
 }
 
+std::string DroppedFileName(int argc, const char* const* argv, const std::function<bool(const char*)>& converts)
+{
+    bool options = true;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* word = argv[i];
+        if (options && std::strcmp(word, kEndOfOptions) == 0) {
+            options = false;
+            continue;
+        }
+        if ((options && word[0] == '-') || converts(word))
+            continue;
+        return word;
+    }
+    return std::string();
+}
+
 std::string HelpText(const ProgramHelp& help)
 {
     return std::string(help.usage) + "\n" + kSharedOptions + "\nEnvironment:\n" + kSharedEnvironment +

@@ -149,3 +149,32 @@ TEST(CommandLine, AnUnknownOptionIsFollowedByOneLinePointingAtTheHelp)
     EXPECT_EQ(Contents(err.get()), "Try 'corvane-control-deck --help' for more information.\n");
 }
 
+// The toolkit drops, with a warning, every word it cannot convert in the locale; a file name among them is
+// still the user's file, as bytes.
+TEST(CommandLine, AFileNameTheLocaleCannotReadIsFoundAmongTheWordsTheToolkitDrops)
+{
+    // As in a UTF-8 locale: a word converts unless it holds a byte above 0x7F (these rows hold no other).
+    const auto converts = [](const char* word) {
+        for (const char* c = word; *c; ++c) {
+            if (static_cast<unsigned char>(*c) > 0x7F)
+                return false;
+        }
+        return true;
+    };
+    const struct {
+        std::vector<const char*> argv;
+        std::string file;
+    } cases[] = {
+        {{"prog"}, ""},
+        {{"prog", "Session.cvdck"}, ""},   // converted: the parser has it
+        {{"prog", "Sitzung \xE4.cvdck"}, "Sitzung \xE4.cvdck"},
+        {{"prog", "--simulate", "/tmp/\xFF\xFE.cvdck"}, "/tmp/\xFF\xFE.cvdck"},
+        {{"prog", "--\xE4"}, ""},   // an option the parser never saw: no file
+        {{"prog", "--", "-\xE4.cvdck"}, "-\xE4.cvdck"},
+        {{"prog", "\xE4.cvdck", "\xF6.cvdck"}, "\xE4.cvdck"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(platform::DroppedFileName(static_cast<int>(c.argv.size()), c.argv.data(), converts), c.file);
+    }
+}
