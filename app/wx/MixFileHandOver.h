@@ -1,6 +1,7 @@
 // Opening a mix file from the desktop while the panel runs: the second launch hands the file to the running
-// panel over wx's socket IPC on a Unix-domain socket of the user's own ($XDG_RUNTIME_DIR/corvane-control-deck/,
-// folder 0700, socket 0600), and the panel opens it as a file opened from the desktop.
+// panel in the frames of wx's socket IPC on a Unix-domain socket of the user's own
+// ($XDG_RUNTIME_DIR/corvane-control-deck/, folder 0700, socket 0600), and the panel opens it as a file opened
+// from the desktop.
 #pragma once
 
 #include "app/HandOverSession.h"
