@@ -56,10 +56,14 @@ void AppController::CreateFacade(PluginGUI* normalLayout)
 
 void AppController::SetAvailabilityFromUnit()
 {
+    if (mSettingAvailability)
+        return;
+    mSettingAvailability = true;
     const UnitAvailability unit = AvailabilityFor(Hal().mReducedAVCModel);
     SetParameter(AppParam::kADAT1Available, unit.adat1);
     SetParameter(AppParam::kADAT2Available, unit.adat2);
     SetParameter(AppParam::kModelXL, unit.modelXL);
+    mSettingAvailability = false;
 }
 
 void AppController::LoadStartupFile()

@@ -108,7 +108,9 @@ public:
     void SetReducedAVCModel(bool reduced);
     // ADAT availability and the model flag of the current unit, with its ADAT inputs reduced or not.
     UnitAvailability AvailabilityFor(bool reduced);
-    // ADAT availability and the model flag as the unit reports them.
+    // ADAT availability and the model flag as the unit reports them. Not re-entered: the writes make the
+    // ADAT lamps and rate selectors write their own parameters, which may request a rate and so ask for
+    // this again; a request closes the unit, whose reopening sets them afresh.
     void SetAvailabilityFromUnit();
     // The current unit's name (8-bit, as the unit holds it); false leaves `name` as it was.
     bool GetUnitName(std::string& name);
@@ -153,6 +155,8 @@ private:
     void ProcessNotifications();
     void HandleHALEvent(int code);
     void RefreshHardwareViews();
+    // The sample-rate code of `hz` on the current unit's model.
+    int UnitRateCode(int hz) const;
     void SetParameter(int index, float normalised);
     float GetParameter(int index) const;
     void SetParameterReal(int index, float real);
@@ -222,5 +226,6 @@ private:
     int32_t mLastSampleRate = 0;
     uint64_t mValuesOwner = CorvaneHAL::kNoUnitChosen;
     bool mFrozen = false;
+    bool mSettingAvailability = false;
     std::vector<float> mFrozenValues;   // what the exit saves, taken when frozen
 };

@@ -31,7 +31,7 @@ bool AppController::ProcessIdle()
     const int rate = hal.GetSampleRate();
     if (rate != 0 && rate != mLastSampleRate) {
         mLastSampleRate = rate;
-        SetParameterReal(AppParam::kSampleRate, static_cast<float>(CorvaneHAL::RateToCode(rate)));
+        SetParameterReal(AppParam::kSampleRate, static_cast<float>(UnitRateCode(rate)));
     }
     const float inUse = OnOff(hal.IsAudioRunning());
     if (GetParameter(AppParam::kInUse) != inUse)

@@ -201,7 +201,7 @@ AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>
 bool AppController::ApplyMixValues()
 {
     CorvaneHAL& hal = Hal();
-    const int current = CorvaneHAL::RateToCode(hal.GetSampleRate());
+    const int current = UnitRateCode(hal.GetSampleRate());
     // A short list has no value for the later parameters, and a value that is not a number is none either.
     auto stored = [this](int index, float* value) {
         if (static_cast<size_t>(index) >= mValues.size() || std::isnan(mValues[static_cast<size_t>(index)]))
@@ -247,7 +247,7 @@ void AppController::AfterMixLoad(float previousRateCode)
 {
     ParameterChanged(AppParam::kAC3Passthrough);
     ParameterChanged(AppParam::kMIDIThrough);
-    const int current = CorvaneHAL::RateToCode(Hal().GetSampleRate());
+    const int current = UnitRateCode(Hal().GetSampleRate());
     SetParameterReal(AppParam::kSampleRate,
                      current <= kHighestPrefixedRateCode ? static_cast<float>(current) : previousRateCode);
     for (int index : {AppParam::kEnableSPDIF, AppParam::kEnableADAT1, AppParam::kEnableADAT2})

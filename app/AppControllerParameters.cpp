@@ -156,15 +156,15 @@ void AppController::RequestSampleRate()
     CorvaneHAL& hal = Hal();
     if (hal.GetDeviceCount() > 1) {
         mUI.ShowMessage(ActiveFrame(), MessageForm::kRefusal, AppTexts::kRateRefused, kProgramName);
-        SetParameterReal(AppParam::kSampleRate, static_cast<float>(CorvaneHAL::RateToCode(hal.GetSampleRate())));
+        SetParameterReal(AppParam::kSampleRate, static_cast<float>(UnitRateCode(hal.GetSampleRate())));
         return;
     }
-    // The stepped range reads up to 9; codes the rate table lacks request nothing.
+    // The stepped range reads up to 9; codes the rate table lacks, or the model cannot run, request nothing.
     const float requested = GetParameterReal(AppParam::kSampleRate);
-    const int target = UnitRegisters::CodeToRate(static_cast<int>(requested));
+    const int target = AvailabilityRule::RateOfCode(static_cast<int>(requested), hal.IsModelXL());
     const int current = hal.GetSampleRate();
     if (target != 0 && target != current && !hal.SetSampleRate(target)) {
-        const int position = CorvaneHAL::RateToCode(current);
+        const int position = UnitRateCode(current);
         SetParameterReal(AppParam::kSampleRate,
                          position <= static_cast<int>(UnitRegisters::kSampleRates.size()) ? static_cast<float>(position)
                                                                                           : requested);

@@ -83,6 +83,11 @@ void AppController::SetReducedAVCModel(bool reduced)
     Hal().SetReducedAVCModel(reduced);
 }
 
+int AppController::UnitRateCode(int hz) const
+{
+    return AvailabilityRule::RateCode(hz, Hal().IsModelXL());
+}
+
 UnitAvailability AppController::AvailabilityFor(bool reduced)
 {
     CorvaneHAL& hal = Hal();

@@ -62,6 +62,11 @@ constexpr const char* kNotMovedAsideEnd = "; the unit's settings are not saved o
 // Appended to a defaults file's name, with the time, when it is set aside.
 constexpr const char* kDamagedSuffix = ".damaged-";
 
+// A second launch whose file the running panel did not take: this, the path, the end.
+constexpr const char* kPanelDidNotAnswer =
+    "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"";
+constexpr const char* kPanelDidNotAnswerEnd = "\" was not opened.";
+
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";
 constexpr size_t kLongestPrefixedStatus = 25;

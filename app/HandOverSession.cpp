@@ -153,6 +153,53 @@ bool HandOverSession::Receive(std::string_view bytes, Clock::time_point now)
     return true;
 }
 
+namespace {
+
+void AppendBlock(std::string& out, std::string_view block)
+{
+    const auto length = static_cast<uint32_t>(block.size());
+    for (size_t i = 0; i < kLengthBytes; ++i)
+        out += char((length >> (8 * i)) & 0xFF);
+    out.append(block);
+}
+
+} // namespace
+
+std::string HandOverSession::ClientFrames(std::string_view path)
+{
+    std::string out;
+    out += char(kConnect);
+    AppendBlock(out, kTopic);
+    out += char(kPoke);
+    AppendBlock(out, kOpenItem);
+    out += char(kPrivateFormat);
+    AppendBlock(out, path);
+    out += char(kRequest);
+    AppendBlock(out, kResultItem);
+    out += char(kPrivateFormat);
+    out += char(kDisconnect);
+    return out;
+}
+
+HandOverSession::Answer HandOverSession::ReadAnswer(std::string_view bytes)
+{
+    FrameReader frame(bytes);
+    uint8_t code = 0;
+    if (!frame.Byte(code))
+        return Answer::kPending;
+    if (code != kConnect)
+        return Answer::kRefused;
+    if (!frame.Byte(code))
+        return Answer::kPending;
+    if (code != kRequestReply)
+        return Answer::kRefused;
+    std::string_view data;
+    bool broken = false;
+    if (!frame.Block(kMaxDataBytes, data, broken))
+        return broken ? Answer::kRefused : Answer::kPending;
+    return data.size() == 1 && data[0] == kTaken ? Answer::kTaken : Answer::kRefused;
+}
+
 std::string HandOverSession::TakeReply()
 {
     return std::exchange(mReply, std::string());

@@ -65,6 +65,14 @@ public:
     // The largest frame a client may send: a poke with the longest name and data.
     static constexpr size_t kMaxFrameBytes = 1 + 4 + kMaxNameBytes + 1 + 4 + kMaxDataBytes;
 
+    // The second launch's end. It sends the whole exchange at once (connect to the topic, poke the path,
+    // request the result, goodbye), as wx's client sends it frame by frame.
+    static std::string ClientFrames(std::string_view path);
+    enum class Answer { kPending, kTaken, kRefused };
+    // What the panel's bytes so far say: pending until the answer to the request is whole; refused for
+    // anything but the topic agreed and the file taken.
+    static Answer ReadAnswer(std::string_view bytes);
+
 private:
     enum class Parse { kWhole, kPartial, kBroken };
     // Reads the frame at the front of `bytes` into the fields below; `used` is its length when whole.

@@ -21,7 +21,17 @@ constexpr const char* kSharedOptions =
 constexpr const char* kSharedEnvironment =
     "  CORVANE_SIM      set, even empty, runs on the simulated unit as --simulate\n"
     "                   does; when it names a scenario file, that file says which\n"
-    "                   units are on the simulated bus\n";
+    "                   units are on the simulated bus, one a line (blank lines and\n"
+    "                   lines starting with '#' are skipped), for example two units:\n"
+    "                     unit model=XL serial=3107 rate=48000 name=\"Studio A\"\n"
+    "                     unit model=SL serial=12\n"
+    "                   A unit needs model=XL or model=SL; serial (0 to 65535),\n"
+    "                   rate (44100, 48000, 88200, 96000, 176400 or 192000), node\n"
+    "                   (0xFFC0 to 0xFFFE), firmware (0xMMmmbbbb) and name (up to\n"
+    "                   16 characters, in double quotes when it has blanks) may\n"
+    "                   follow in any order. A line such as\n"
+    "                     device name=Speakers uid=speakers0 rate=48000 running=1\n"
+    "                   adds an audio device beside the units' own.\n";
 
 } // namespace
 
@@ -52,6 +62,22 @@ EarlyRequest FindEarlyRequest(int argc, const char* const* argv)
             return EarlyRequest::kVersion;
     }
     return EarlyRequest::kNone;
+}
+
+std::string DroppedFileName(int argc, const char* const* argv, const std::function<bool(const char*)>& converts)
+{
+    bool options = true;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* word = argv[i];
+        if (options && std::strcmp(word, kEndOfOptions) == 0) {
+            options = false;
+            continue;
+        }
+        if ((options && word[0] == '-') || converts(word))
+            continue;
+        return word;
+    }
+    return std::string();
 }
 
 std::string HelpText(const ProgramHelp& help)

@@ -2,6 +2,7 @@
 // `--version` work without a display; everything else is left to the toolkit's parser.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,11 @@ std::string HelpText(const ProgramHelp& help);
 // The first of `--help`, `-h` or `--version` among the options, or kNone. Words after `--` are file
 // names, not options.
 EarlyRequest FindEarlyRequest(int argc, const char* const* argv);
+
+// The first word after the program's name that the toolkit drops for not converting to text in the locale
+// (`converts` answers false) and that is no option (or comes after `--`): a file name given as bytes the
+// locale cannot read. Empty when there is none.
+std::string DroppedFileName(int argc, const char* const* argv, const std::function<bool(const char*)>& converts);
 
 // "<program> <version>" and a newline; the version is the project's.
 std::string VersionText(const char* program);

@@ -46,6 +46,14 @@ constexpr long kConnectionLostStyle = wxCAPTION | wxFRAME_FLOAT_ON_PARENT | wxFR
 // The dialog is transient for the active frame, so it stays above the floating window.
 constexpr long kNameDialogStyle = wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU;
 
+// A text holding a file name as the user gave it: UTF-8 when it is, else each byte as a character, so a
+// name the locale cannot read still shows.
+wxString BoxText(const std::string& text)
+{
+    const wxString utf8 = wxString::FromUTF8(text.c_str(), text.size());
+    return utf8.empty() && !text.empty() ? wxString::From8BitData(text.c_str(), text.size()) : utf8;
+}
+
 long MessageStyle(MessageForm form)
 {
     switch (form) {
@@ -82,10 +90,28 @@ bool CorvaneControlApp::OnCmdLineError(wxCmdLineParser& /*parser*/)
     return false;
 }
 
+std::vector<std::string> CorvaneControlApp::sCommandLine;
+
+void CorvaneControlApp::KeepCommandLine(int argc, char** argv)
+{
+    sCommandLine.assign(argv, argv + argc);
+}
+
 bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
-    if (parser.GetParamCount() > 0)
+    if (parser.GetParamCount() > 0) {
         mCommandLineFile = std::string(parser.GetParam(0).fn_str());
+    } else {
+        // The toolkit drops a word it cannot convert in the locale before the parser sees it; a file name
+        // is bytes all the same.
+        std::vector<const char*> words;
+        for (const std::string& word : sCommandLine)
+            words.push_back(word.c_str());
+        const std::string dropped = platform::DroppedFileName(
+            static_cast<int>(words.size()), words.data(), [](const char* word) { return bool(wxConvLocal.cMB2WC(word)); });
+        if (!dropped.empty())
+            mCommandLineFile = dropped;
+    }
     mSimulate = parser.Found(platform::kSimulateSwitch);
     return true;
 }
@@ -107,13 +133,24 @@ CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
         return Launch::kFirst;
     }
     mInstanceLock.reset();
-    const bool handedOver = !mCommandLineFile.empty() && MixFileHandOver::HandToRunningPanel(mCommandLineFile);
+    const std::optional<std::string> refusal = SecondLaunchRefusal(mCommandLineFile, MixFileHandOver::kAnswerLimit);
     mCommandLineFile.clear();
-    if (handedOver)
+    if (!refusal)
         return Launch::kHandedOver;
     // No window exists yet, so the box has no parent.
-    wxMessageBox(kDuplicateMessage, "Error", wxOK | wxICON_ERROR, nullptr);
+    wxMessageBox(BoxText(*refusal), "Error", wxOK | wxICON_ERROR, nullptr);
     return Launch::kRefused;
+}
+
+std::optional<std::string> CorvaneControlApp::SecondLaunchRefusal(const std::string& file,
+                                                                  std::chrono::milliseconds answerLimit)
+{
+    if (file.empty())
+        return std::string(kDuplicateMessage);
+    const MixFileHandOver::HandOverResult result = MixFileHandOver::HandToRunningPanel(file, answerLimit);
+    if (result.kind == MixFileHandOver::HandOverResult::Kind::kTaken)
+        return std::nullopt;
+    return MixFileHandOver::RefusalText(file, result);
 }
 
 std::string CorvaneControlApp::FindResourceArchive()

@@ -10,8 +10,11 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class AppController;
 class ConnectionLostGUI;
@@ -98,6 +101,13 @@ public:
     // handed over before it is done.
     void OpenFromDesktop(const std::string& path);
 
+    // The command line as the program got it, before the toolkit converts it; main() keeps it here.
+    static void KeepCommandLine(int argc, char** argv);
+    // A launch while another copy runs: empty when `file` (the bytes the user named) went to the running
+    // panel, else the text of the box that says why this launch ends. Waits at most `answerLimit`.
+    static std::optional<std::string> SecondLaunchRefusal(const std::string& file,
+                                                          std::chrono::milliseconds answerLimit);
+
 private:
     enum class Launch { kFirst, kHandedOver, kRefused };
     // Another copy running: a mix file named on the command line goes to it; else the launch is refused.
@@ -122,6 +132,7 @@ private:
     wxWeakRef<MyFrame> mMainFrame;
     wxWeakRef<wxPluginGUIFrame> mConnectionLostFrame;
     std::string mCommandLineFile;
+    static std::vector<std::string> sCommandLine;
     bool mSimulate = false;
     std::unique_ptr<world::InstalledWorld> mWorld;
     std::unique_ptr<platform::InstanceLock> mInstanceLock;

@@ -1,13 +1,14 @@
 #include "app/wx/MixFileHandOver.h"
 
+#include "app/AppTexts.h"
+#include "app/MixFile.h"
 #include "platform/Paths.h"
 
-#include <wx/ipc.h>
-#include <wx/log.h>
 
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace MixFileHandOver {
 
@@ -26,7 +28,6 @@ namespace {
 
 constexpr mode_t kSocketMode = 0600;
 constexpr mode_t kOthersBits = 0077;
-constexpr char kAccepted = HandOverSession::kTaken;
 // One read of a connection at a time, so a busy client cannot hold the main loop.
 constexpr size_t kReadBytes = 4096;
 constexpr unsigned kSweepSeconds = 1;
@@ -35,11 +36,6 @@ constexpr int kBacklog = 8;
 std::string FolderOf(const std::string& path)
 {
     return path.substr(0, path.rfind('/'));
-}
-
-wxString FileName(const std::string& path)
-{
-    return wxString(path.c_str(), *wxConvFileName);
 }
 
 // A folder of this user, not a link, that no one else may enter.
@@ -257,35 +253,104 @@ size_t Server::Held() const
     return held;
 }
 
-bool HandToRunningPanel(const std::string& path)
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Milliseconds left until `deadline`, for poll(); 0 once it has passed.
+int MsLeft(Deadline deadline)
 {
-    const std::string socket = SocketPath();
-    if (socket.empty())
-        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for `events` on `fd` until `deadline`; false when the time is up or the wait failed.
+bool WaitFor(int fd, short events, Deadline deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, MsLeft(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// The panel's answer to `frames` on the socket at `socketPath`, by `deadline`.
+HandOverSession::Answer Converse(const std::string& socketPath, const std::string& frames, Deadline deadline)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return HandOverSession::Answer::kRefused;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    HandOverSession::Answer answer = HandOverSession::Answer::kRefused;
+    // A full backlog (EAGAIN) is a panel that does not take connections: no answer either.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        size_t sent = 0;
+        while (sent < frames.size() && WaitFor(fd, POLLOUT, deadline)) {
+            const ssize_t n = ::send(fd, frames.data() + sent, frames.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                break;
+            sent += n > 0 ? size_t(n) : 0;
+        }
+        std::string received;
+        answer = HandOverSession::Answer::kPending;
+        while (sent == frames.size() && answer == HandOverSession::Answer::kPending && WaitFor(fd, POLLIN, deadline)) {
+            char bytes[64];
+            const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                break;
+            if (n > 0) {
+                received.append(bytes, size_t(n));
+                answer = HandOverSession::ReadAnswer(received);
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+} // namespace
+
+HandOverResult HandToRunningPanel(const std::string& path, std::chrono::milliseconds answerLimit)
+{
+    const Deadline deadline = std::chrono::steady_clock::now() + answerLimit;
     char cwd[PATH_MAX] = {};
-    if (!::getcwd(cwd, sizeof cwd))
-        return false;
+    if (path.empty() || (path[0] != '/' && !::getcwd(cwd, sizeof cwd)))
+        return {HandOverResult::Kind::kUnreadable, path.empty() ? ENOENT : errno};
     const std::string absolute = AbsolutePath(path, cwd);
-    if (!AcceptPath(absolute.data(), absolute.size()))
-        return false;
+    // What a load of the file would say is wrong with it, said here: the panel could only drop it.
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    if (const int error = MixFile::ReadFromDisk(absolute, &bytes, &size); error != 0)
+        return {HandOverResult::Kind::kUnreadable, error};
+    if (absolute.size() > kMaxPathBytes)
+        return {HandOverResult::Kind::kUnreadable, ENAMETOOLONG};
+
+    const std::string socket = SocketPath();
     // Only a panel of this user's may be told which file the user opens.
     struct stat folder {};
-    if (::lstat(FolderOf(socket).c_str(), &folder) != 0 || !IsPrivateFolder(folder))
-        return false;
+    if (socket.empty() || ::lstat(FolderOf(socket).c_str(), &folder) != 0 || !IsPrivateFolder(folder))
+        return {};
+    if (Converse(socket, HandOverSession::ClientFrames(absolute), deadline) != HandOverSession::Answer::kTaken)
+        return {};
+    return {HandOverResult::Kind::kTaken, 0};
+}
 
-    wxLogNull quiet;
-    wxClient client;
-    std::unique_ptr<wxConnectionBase> connection(client.MakeConnection("localhost", FileName(socket), kTopic));
-    if (!connection)
-        return false;
-    bool taken = connection->Poke(kOpenItem, absolute.data(), absolute.size(), wxIPC_PRIVATE);
-    if (taken) {
-        size_t size = 0;
-        const void* reply = connection->Request(kResultItem, &size, wxIPC_PRIVATE);
-        taken = reply && size == 1 && *static_cast<const char*>(reply) == kAccepted;
+std::string RefusalText(const std::string& path, const HandOverResult& result)
+{
+    switch (result.kind) {
+    case HandOverResult::Kind::kTaken:
+        return std::string();
+    case HandOverResult::Kind::kUnreadable:
+        return MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kRead, path, result.error);
+    case HandOverResult::Kind::kNoAnswer:
+        break;
     }
-    connection->Disconnect();
-    return taken;
+    return std::string(AppTexts::kPanelDidNotAnswer) + path + AppTexts::kPanelDidNotAnswerEnd;
 }
 
 } // namespace MixFileHandOver

@@ -1,10 +1,12 @@
 // Opening a mix file from the desktop while the panel runs: the second launch hands the file to the running
-// panel over wx's socket IPC on a Unix-domain socket of the user's own ($XDG_RUNTIME_DIR/corvane-control-deck/,
-// folder 0700, socket 0600), and the panel opens it as a file opened from the desktop.
+// panel in the frames of wx's socket IPC on a Unix-domain socket of the user's own
+// ($XDG_RUNTIME_DIR/corvane-control-deck/, folder 0700, socket 0600), and the panel opens it as a file opened
+// from the desktop.
 #pragma once
 
 #include "app/HandOverSession.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,7 +78,24 @@ private:
     std::vector<std::unique_ptr<Connection>> mConnections;
 };
 
-// The second launch's end: hands `path` to the running panel. True only when a panel answered and took it.
-bool HandToRunningPanel(const std::string& path);
+// How long the second launch waits for the running panel's answer: a panel that answers at all does so at
+// once, and a stopped one must not keep the launch waiting without a window.
+constexpr std::chrono::milliseconds kAnswerLimit{3000};
+
+struct HandOverResult {
+    enum class Kind {
+        kTaken,        // the running panel took the file
+        kUnreadable,   // the file cannot be read here; `error` says why, as a load would
+        kNoAnswer,     // no panel could be reached, or it did not take the file in time
+    };
+    Kind kind = Kind::kNoAnswer;
+    int error = 0;   // errno value, for kUnreadable
+};
+
+// The second launch's end: checks that `path` (bytes, relative to the working folder or absolute) can be
+// read as a mix file, then hands it to the running panel, waiting at most `answerLimit` for its answer.
+HandOverResult HandToRunningPanel(const std::string& path, std::chrono::milliseconds answerLimit = kAnswerLimit);
+// The second launch's error box for a file it could not hand over; `path` as the user gave it.
+std::string RefusalText(const std::string& path, const HandOverResult& result);
 
 } // namespace MixFileHandOver

@@ -8,5 +8,6 @@ wxIMPLEMENT_APP_NO_MAIN(CorvaneControlApp);
 
 int main(int argc, char** argv)
 {
+    CorvaneControlApp::KeepCommandLine(argc, argv);
     return WxProgramMain(argc, argv, CorvaneControlApp::kProgramName, AppUsage::kHelp);
 }

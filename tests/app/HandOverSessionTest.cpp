@@ -70,6 +70,39 @@ TEST(HandOverSessionTest, AnswersARealClientAsWxsOwnServerDoesWhateverPiecesTheB
     }
 }
 
+TEST(HandOverSessionTest, TheSecondLaunchSendsWhatWxsOwnClientSent)
+{
+    // Connect, poke, request, goodbye: frames 0, 1, 2 and 6 of the recording.
+    EXPECT_EQ(HandOverSession::ClientFrames("/a/b"),
+              Bytes(kClientFrames[0]) + Bytes(kClientFrames[1]) + Bytes(kClientFrames[2]) + Bytes(kClientFrames[6]));
+}
+
+TEST(HandOverSessionTest, TheSecondLaunchReadsTheAnswerAsItArrives)
+{
+    using Answer = HandOverSession::Answer;
+    struct Case {
+        const char* hex;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"", Answer::kPending},
+        {"0a", Answer::kPending},                 // connected, the reply not yet there
+        {"0a08", Answer::kPending},
+        {"0a0801000000", Answer::kPending},
+        {"0a080100000031", Answer::kTaken},       // wxServer's answers, as recorded
+        {"0a08010000003100", Answer::kTaken},     // what follows the answer is not read
+        {"0a080100000030", Answer::kRefused},     // the panel dropped the path
+        {"09", Answer::kRefused},                 // the topic refused
+        {"0a09", Answer::kRefused},               // the request failed
+        {"0a08020000003131", Answer::kRefused},   // no one-byte answer
+        {"0a08ffffffff", Answer::kRefused},       // a length no answer has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(HandOverSession::ReadAnswer(Bytes(c.hex)), c.answer);
+    }
+}
+
 TEST(HandOverSessionTest, AWrongTopicIsRefusedAndEndsTheConnection)
 {
     Fixture f;

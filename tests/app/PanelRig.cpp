@@ -4,7 +4,6 @@
 #include "ZEL/ResourceFile.h"
 #include "app/AppParameters.h"
 #include "app/LayoutChoice.h"
-#include "app/UnitAvailability.h"
 #include "app/WindowReaction.h"
 #include "controls/CorvaneGUI.h"
 #include "controls/cvRegistry.h"
@@ -99,11 +98,8 @@ void RigWindow::DetachGUI()
 
 void RigWindow::UpdateADATParameters()
 {
-    CorvaneHAL& hal = Hal();
-    const UnitAvailability unit = AvailabilityRule::For(hal.mReducedAVCModel, hal.GetSampleRate(), hal.IsModelXL());
-    mRig.Facade().SetParameter(AppParam::kADAT1Available, unit.adat1);
-    mRig.Facade().SetParameter(AppParam::kADAT2Available, unit.adat2);
-    mRig.Facade().SetParameter(AppParam::kModelXL, unit.modelXL);
+    // As the control window does: the controller sets them from the unit.
+    mRig.App().SetAvailabilityFromUnit();
 }
 
 void RigWindow::UpdateUnitName()

@@ -261,6 +261,40 @@ TEST_F(AppTest, SelectorCodesBeyondTheRateTableRequestNothing)
     EXPECT_TRUE(Hal().IsOpen());
 }
 
+// The SL runs the rates up to 96 kHz. Found at a higher one it shows as at a rate outside the table (code 7,
+// which the selector holds as 6), and the selector's codes 5 and 6 ask it for nothing, as codes beyond the
+// table do. The XL shows and runs every code.
+TEST_F(AppTest, TheSelectorTakesOnlyTheRatesTheModelRuns)
+{
+    struct Case {
+        bool xl;
+        int rate;
+        float shown;   // parameter 41, real, once the heartbeat has copied the rate in
+    };
+    const Case cases[] = {
+        {true, 44100, 1.0f},  {true, 48000, 2.0f},  {true, 88200, 3.0f},   {true, 96000, 4.0f},
+        {true, 176400, 5.0f}, {true, 192000, 6.0f}, {false, 44100, 1.0f},  {false, 48000, 2.0f},
+        {false, 88200, 3.0f}, {false, 96000, 4.0f}, {false, 176400, 6.0f}, {false, 192000, 6.0f},
+    };
+    for (const Case& c : cases) {
+        for (int code : {5, 6}) {
+            SCOPED_TRACE(std::string(c.xl ? "XL at " : "SL at ") + std::to_string(c.rate) + ", code " +
+                         std::to_string(code) + " selected");
+            StartOneUnit(c.xl, c.rate);
+            Settle();
+            EXPECT_EQ(GetReal(Param::kSampleRate), c.shown);
+            Sim().ClearTraces();
+            Edit(Param::kSampleRate, RateSelector(code));
+            if (c.xl && UnitRegisters::CodeToRate(code) != c.rate) {
+                EXPECT_THAT(Writes(Sim().Accesses()), Contains("W84=" + std::to_string(code)));
+            } else {
+                EXPECT_THAT(Writes(Sim().Accesses()), Not(Contains(::testing::StartsWith("W84="))));
+                EXPECT_TRUE(Hal().IsOpen());
+            }
+        }
+    }
+}
+
 TEST_F(AppTest, WithTwoUnitsRateAndAC3ChangesAreRefused)
 {
     Start(Scenario({UnitSpec(42), UnitSpec(43)}));

@@ -4,10 +4,13 @@
 
 #include "ZEL/PPlugIn.h"
 #include "app/MixFile.h"
+#include "model/CorvanePlugin.h"
 #include "protocol/Registers.h"
+#include "unit/CorvaneHAL.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@ constexpr int kInputSolo = 78;
 constexpr int kInputMute = 104;
 constexpr int kLoadSettingsFile = 36;
 constexpr int kADAT1Input3 = 12;   // input group member
+constexpr int kSampleRate = 41;
+constexpr uint64_t kPassUs = 1'000'000;   // long passes, so a unit's restart and the wait for it pass soon
 
 class UnitAvailabilityTest : public RigTest {
 protected:
@@ -122,6 +127,94 @@ TEST_F(UnitAvailabilityTest, TheFacadeSetsAvailabilityFromTheUnitBeforeAnyWindow
         EXPECT_EQ(app.GetFacade()->GetParameter(kADAT2Available), c.adat2);
         EXPECT_EQ(app.GetFacade()->GetParameter(kModelXL), c.modelXL);
     }
+}
+
+// Every rate either model may be found at: the selector shows the rate, the high-rate layout the rates above
+// 96 kHz, and an SL found at a rate only the XL runs is handled as at a rate outside the table: its
+// selector falls to 44.1 kHz, which the unit is then asked for. Found at the rate or through its saved
+// rate register, the start completes (a rate selector the model hides used to request a rate whose
+// refusal re-selected it, without end).
+TEST_F(UnitAvailabilityTest, EitherModelStartsAtEveryRateItMayBeFoundAt)
+{
+    struct Case {
+        bool xl;
+        int rate;             // the scenario's rate
+        uint32_t savedCode;   // the unit's rate register when the panel starts; 0: the scenario's
+        int settledRate;      // the unit's rate once the panel has settled
+        float selectorCode;   // parameter 41, real
+        bool highRateLayout;
+    };
+    const Case cases[] = {
+        {true, 44100, 0, 44100, 1.0f, false},     {true, 48000, 0, 48000, 2.0f, false},
+        {true, 88200, 0, 88200, 3.0f, false},     {true, 96000, 0, 96000, 4.0f, false},
+        {true, 176400, 0, 176400, 5.0f, true},    {true, 192000, 0, 192000, 6.0f, true},
+        {false, 44100, 0, 44100, 1.0f, false},    {false, 48000, 0, 48000, 2.0f, false},
+        {false, 88200, 0, 88200, 3.0f, false},    {false, 96000, 0, 96000, 4.0f, false},
+        {false, 176400, 0, 44100, 1.0f, false},   {false, 192000, 0, 44100, 1.0f, false},
+        {false, 44100, 5, 44100, 1.0f, false},    {false, 44100, 6, 44100, 1.0f, false},
+        {true, 44100, 6, 192000, 6.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xl ? "XL at " : "SL at ") + std::to_string(c.rate) + " Hz, saved code " +
+                     std::to_string(c.savedCode));
+        MakeWorld(Scenario({UnitSpec(42, c.xl, c.rate)}));
+        if (c.savedCode != 0)
+            World().Unit().SetCoefficient(COEFF_SAMPLE_RATE, c.savedCode);
+        mRig.Start();
+        for (int k = 0; k < 100; ++k) {
+            mRig.Passes(1);
+            World().Advance(kPassUs);
+        }
+        EXPECT_TRUE(CorvaneHAL::Instance()->IsOpen());
+        EXPECT_EQ(World().Unit().RateHz(), c.settledRate);
+        EXPECT_EQ(mRig.Facade().GetParameterReal(kSampleRate), c.selectorCode);
+        EXPECT_EQ(mRig.Get(kModelXL), c.xl ? 1.0f : 0.0f);
+        ASSERT_NE(mRig.Attached(), nullptr);
+        EXPECT_EQ(mRig.Attached()->Current(), c.highRateLayout ? mRig.AC3() : mRig.Normal());
+        mRig.Quit();
+        mWorld.reset();
+        std::filesystem::remove_all(ConfigDir());
+    }
+}
+
+// A view that answers the model flag by selecting 44.1 kHz through the host, as a rate selector the model hides
+// does: the request refreshes the windows, which set the availability again. However the views answer, it
+// is set once at a time, not again from inside itself.
+TEST_F(UnitAvailabilityTest, SettingTheAvailabilityIsNotReenteredFromTheViewsItMovesToWrite)
+{
+    class RateSelectorLike final : public Plugin::ParameterObserver {
+    public:
+        explicit RateSelectorLike(PanelRig& rig) : mRig(rig) {}
+        void ParameterChanged(int index) override
+        {
+            if (index != kModelXL || mRig.Get(kModelXL) != 0.0f)
+                return;
+            ++writes;
+            ++mDepth;
+            deepest = std::max(deepest, mDepth);
+            // Past this the old recursion would only run out of stack.
+            if (mDepth < 4)
+                mRig.Edit(kSampleRate, 0.0f);
+            --mDepth;
+        }
+        int writes = 0;
+        int deepest = 0;
+
+    private:
+        PanelRig& mRig;
+        int mDepth = 0;
+    };
+
+    MakeWorld(Scenario({UnitSpec(42, false, 44100)}));
+    mRig.Start();
+    mRig.Passes(3);
+    RateSelectorLike selector(mRig);
+    mRig.App().GetPlugin()->AddObserver(&selector);
+    mRig.App().SetAvailabilityFromUnit();
+    mRig.App().GetPlugin()->RemoveObserver(&selector);
+    EXPECT_EQ(selector.deepest, 1);
+    EXPECT_EQ(selector.writes, 1);
+    EXPECT_EQ(World().Unit().RateHz(), 44100);
 }
 
 } // namespace

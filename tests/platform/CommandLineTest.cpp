@@ -87,7 +87,17 @@ TEST(CommandLine, TheHelpPutsTheSharedOptionsAndVariableBetweenTheProgramsOwnPar
               "Environment:\n"
               "  CORVANE_SIM      set, even empty, runs on the simulated unit as --simulate\n"
               "                   does; when it names a scenario file, that file says which\n"
-              "                   units are on the simulated bus\n"
+              "                   units are on the simulated bus, one a line (blank lines and\n"
+              "                   lines starting with '#' are skipped), for example two units:\n"
+              "                     unit model=XL serial=3107 rate=48000 name=\"Studio A\"\n"
+              "                     unit model=SL serial=12\n"
+              "                   A unit needs model=XL or model=SL; serial (0 to 65535),\n"
+              "                   rate (44100, 48000, 88200, 96000, 176400 or 192000), node\n"
+              "                   (0xFFC0 to 0xFFFE), firmware (0xMMmmbbbb) and name (up to\n"
+              "                   16 characters, in double quotes when it has blanks) may\n"
+              "                   follow in any order. A line such as\n"
+              "                     device name=Speakers uid=speakers0 rate=48000 running=1\n"
+              "                   adds an audio device beside the units' own.\n"
               "  PROG_VAR  its own\n"
               "\n"
               "Files:\n"
@@ -137,4 +147,34 @@ TEST(CommandLine, AnUnknownOptionIsFollowedByOneLinePointingAtTheHelp)
     ASSERT_TRUE(err);
     platform::PrintHelpHint("corvane-control-deck", err.get());
     EXPECT_EQ(Contents(err.get()), "Try 'corvane-control-deck --help' for more information.\n");
+}
+
+// The toolkit drops, with a warning, every word it cannot convert in the locale; a file name among them is
+// still the user's file, as bytes.
+TEST(CommandLine, AFileNameTheLocaleCannotReadIsFoundAmongTheWordsTheToolkitDrops)
+{
+    // As in a UTF-8 locale: a word converts unless it holds a byte above 0x7F (these rows hold no other).
+    const auto converts = [](const char* word) {
+        for (const char* c = word; *c; ++c) {
+            if (static_cast<unsigned char>(*c) > 0x7F)
+                return false;
+        }
+        return true;
+    };
+    const struct {
+        std::vector<const char*> argv;
+        std::string file;
+    } cases[] = {
+        {{"prog"}, ""},
+        {{"prog", "Session.cvdck"}, ""},   // converted: the parser has it
+        {{"prog", "Sitzung \xE4.cvdck"}, "Sitzung \xE4.cvdck"},
+        {{"prog", "--simulate", "/tmp/\xFF\xFE.cvdck"}, "/tmp/\xFF\xFE.cvdck"},
+        {{"prog", "--\xE4"}, ""},   // an option the parser never saw: no file
+        {{"prog", "--", "-\xE4.cvdck"}, "-\xE4.cvdck"},
+        {{"prog", "\xE4.cvdck", "\xF6.cvdck"}, "\xE4.cvdck"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(platform::DroppedFileName(static_cast<int>(c.argv.size()), c.argv.data(), converts), c.file);
+    }
 }

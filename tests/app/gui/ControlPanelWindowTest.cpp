@@ -240,11 +240,20 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
     Child other({Self(), gui_test::kHoldLockSwitch});
     ASSERT_TRUE(other.Started());
     ASSERT_EQ(other.Output(true), gui_test::kLockHeld);
-    // The other copy holds the lock but answers on no socket: a mix file cannot be handed to it either.
+    // The other copy holds the lock but answers on no socket: a mix file cannot be handed to it either,
+    // and the box says so.
     const std::string session = mHome + "/session.cvdck";
     std::ofstream(session) << "mix";
-
-    for (const char* file : {"", session.c_str()}) {
+    const struct {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"", "Another copy of CorvaneControl Deck is already running."},
+        {session.c_str(), "Another copy of CorvaneControl Deck is already running, but it did not answer, so the "
+                          "mix file \"" + session + "\" was not opened."},
+    };
+    for (const auto& c : cases) {
+        const char* file = c.file;
         SCOPED_TRACE(file);
         const char* args[] = {"corvane-control-deck", file, nullptr};
         wxCmdLineParser parser(*file ? 2 : 1, const_cast<char**>(args));
@@ -257,7 +266,7 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
         EXPECT_FALSE(App().CallOnInit());
         ASSERT_EQ(dialogs.Dialogs().size(), 1u);
         EXPECT_EQ(dialogs.Dialogs()[0].title, "Error");
-        EXPECT_EQ(dialogs.Dialogs()[0].message, "Another copy of CorvaneControl Deck is already running.");
+        EXPECT_EQ(dialogs.Dialogs()[0].message, c.message);
         EXPECT_EQ(App().GetController(), nullptr) << "nothing of the object graph was built";
         mSim.reset();
     }

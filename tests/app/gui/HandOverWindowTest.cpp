@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -75,6 +76,29 @@ TEST_F(HandOverTest, ASecondLaunchHandsItsMixFileToTheRunningPanelAndEndsQuietly
     App().OnExit();
     mStarted = false;
     EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the panel";
+}
+
+// The toolkit drops a command-line word that does not convert in a UTF-8 locale; the file is still handed over.
+TEST_F(HandOverTest, ASecondLaunchHandsOverAFileWhoseNameIsNoUTF8)
+{
+    StartWithSavedSession();
+    const std::string latin1 = mHome + "/Sitzung \xE4.cvdck";
+    std::filesystem::copy_file(SessionPath(), latin1);
+    const char* previous = std::getenv("LC_ALL");
+    const std::string kept = previous ? previous : "";
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    gui_test::DialogRecorder dialogs(wxID_YES);
+    Child second({Program(), latin1});
+    if (previous)
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    ASSERT_TRUE(second.Started());
+    const int status = UntilExited(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
+    EXPECT_EQ(Facade().GetParameter(kInputMute3), 1.0f);
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
 }
 
 TEST_F(HandOverTest, ThePanelDropsMalformedHandOversAndTakesOnlyAnExistingFile)

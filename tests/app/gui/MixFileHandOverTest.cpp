@@ -2,6 +2,7 @@
 // test's; no display needed.
 #include "RawSocket.h"
 
+#include "app/wx/CorvaneControlApp.h"
 #include "app/wx/MixFileHandOver.h"
 
 #include <glib.h>
@@ -137,22 +138,62 @@ TEST_F(MixFileHandOverTest, TheSocketsFolderIsMadePrivateOrRefused)
     EXPECT_FALSE(MixFileHandOver::PrepareFolder(mDir + "/missing/deeper"));
 }
 
-TEST_F(MixFileHandOverTest, WithNoPanelListeningNothingIsHandedOver)
+// What a second launch says when its file does not reach a running panel: what is wrong with the file,
+// as a load says it, else that the panel did not answer; without a file, that a copy already runs.
+TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
 {
-    ::setenv("XDG_RUNTIME_DIR", mDir.c_str(), 1);
     const std::string file = mDir + "/Session.cvdck";
     std::ofstream(file) << "mix";
-    EXPECT_FALSE(MixFileHandOver::HandToRunningPanel(file)) << "no folder";
+    const std::string fifo = mDir + "/pipe.cvdck";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string runtime = mDir + "/run";
+    const std::string folder = runtime + "/corvane-control-deck";
+    const std::string socket = folder + "/panel.socket";
+    const std::string noAnswer = "Another copy of CorvaneControl Deck is already running, but it did not answer, so "
+                                 "the mix file \"" + file + "\" was not opened.";
 
-    // A socket left behind by a panel that ended without cleaning up: nobody listens on it.
-    ASSERT_TRUE(MixFileHandOver::PrepareFolder(mDir + "/corvane-control-deck"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, MixFileHandOver::SocketPath().c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    EXPECT_FALSE(MixFileHandOver::HandToRunningPanel(file)) << "a stale socket";
+    enum class Panel { kNoFolder, kStaleSocket, kNotReading };
+    struct Case {
+        const char* name;
+        std::string file;
+        Panel panel;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no file", "", Panel::kNotReading, "Another copy of CorvaneControl Deck is already running."},
+        {"a missing file", mDir + "/missing.cvdck", Panel::kNotReading,
+         "The mix file \"" + mDir + "/missing.cvdck\" could not be read: No such file or directory."},
+        {"a relative name, as given", "missing.cvdck", Panel::kNotReading,
+         "The mix file \"missing.cvdck\" could not be read: No such file or directory."},
+        {"a folder", mDir, Panel::kNotReading,
+         "The mix file \"" + mDir + "\" could not be read: Is a directory."},
+        {"a FIFO, never waited on", fifo, Panel::kNotReading,
+         "The mix file \"" + fifo + "\" could not be read: Not a regular file."},
+        {"no socket's folder", file, Panel::kNoFolder, noAnswer},
+        {"a socket nobody listens on", file, Panel::kStaleSocket, noAnswer},
+        {"a panel that does not read (stopped, or its slots full)", file, Panel::kNotReading, noAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(runtime);
+        std::filesystem::create_directories(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        int listener = -1;
+        if (c.panel != Panel::kNoFolder) {
+            ASSERT_TRUE(MixFileHandOver::PrepareFolder(folder));
+            listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            // Listening, but never accepting: the connection waits in the backlog and no answer comes.
+            if (c.panel == Panel::kNotReading)
+                ASSERT_EQ(::listen(listener, 8), 0);
+        }
+        EXPECT_EQ(CorvaneControlApp::SecondLaunchRefusal(c.file, std::chrono::milliseconds(50)), c.text);
+        if (listener >= 0)
+            ::close(listener);
+    }
 }
 
 // The server listening in the test's runtime folder on the main loop, with a clock the test sets.

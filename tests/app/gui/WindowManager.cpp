@@ -41,6 +41,38 @@ bool ManagerAnswers()
     return found;
 }
 
+// Whether the manager takes a window mapped now in hand: it puts WM_STATE on every window it manages.
+// Openbox names its check window as soon as it owns the screen, before it has read its settings and
+// manages windows; a window mapped in that span is never managed, so it cannot be minimised.
+bool ManagesANewWindow(int limitMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    const bool managed = PumpUntil(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(display, probe, state, 0, 2, False, AnyPropertyType, &type, &format,
+                                                  &count, &after, &data) == Success &&
+                               count > 0;
+            if (data)
+                XFree(data);
+            return found;
+        },
+        limitMs);
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return managed;
+}
+
 } // namespace
 
 WindowManager::WindowManager()
@@ -58,8 +90,11 @@ WindowManager::WindowManager()
     if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0)
         mPid = pid;
     posix_spawn_file_actions_destroy(&actions);
-    if (mPid > 0)
-        PumpUntil(ManagerAnswers, 20000);
+    if (mPid <= 0 || !PumpUntil(ManagerAnswers, 20000))
+        return;
+    // A probe mapped too early is lost with the manager's start; the next one is taken in hand.
+    for (int probe = 0; probe < 40 && !ManagesANewWindow(500); ++probe) {
+    }
 }
 
 WindowManager::~WindowManager()
