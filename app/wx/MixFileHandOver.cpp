@@ -4,7 +4,6 @@
 #include "app/MixFile.h"
 #include "platform/Paths.h"
 
-
 #include <glib-unix.h>
 #include <glib.h>
 
