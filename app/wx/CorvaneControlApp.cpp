@@ -380,8 +380,7 @@ bool CorvaneControlApp::ShowMessage(AppFrame parent, MessageForm form, const std
         std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
         std::fflush(stderr);
     }
-    const int answer = wxMessageBox(wxString::From8BitData(text.c_str()), wxString::From8BitData(caption.c_str()),
-                                    MessageStyle(form), Frame(parent));
+    const int answer = wxMessageBox(BoxText(text), BoxText(caption), MessageStyle(form), Frame(parent));
     return answer == wxOK || answer == wxYES;
 }
 

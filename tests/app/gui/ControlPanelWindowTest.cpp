@@ -47,6 +47,16 @@ constexpr int kSelectUnit = 27;
 constexpr uint32_t kIdentifyCoefficient = 102;
 constexpr uint32_t kIdentifyValue = 0x801;
 
+// As the panel is started with `path` as its one argument.
+void NameOnTheCommandLine(CorvaneControlApp& app, const std::string& path)
+{
+    const char* args[] = {"corvane-control-deck", path.c_str(), nullptr};
+    wxCmdLineParser parser(2, const_cast<char**>(args));
+    app.OnInitCmdLine(parser);
+    ASSERT_EQ(parser.Parse(false), 0);
+    ASSERT_TRUE(app.OnCmdLineParsed(parser));
+}
+
 
 TEST_F(ControlPanelWindowTest, StartsWithTheFullPanelInTheMainWindowTitledWithTheUnit)
 {
@@ -162,11 +172,7 @@ TEST_F(ControlPanelWindowTest, AMixFileNamedOnTheCommandLineIsLoadedWithItsMessa
         file.write(reinterpret_cast<const char*>(oldIdentifier), sizeof oldIdentifier);
         file.write(std::string(752, '\0').data(), 752);
     }
-    const char* args[] = {"corvane-control-deck", path.c_str(), nullptr};
-    wxCmdLineParser parser(2, const_cast<char**>(args));
-    App().OnInitCmdLine(parser);
-    ASSERT_EQ(parser.Parse(false), 0);
-    ASSERT_TRUE(App().OnCmdLineParsed(parser));
+    NameOnTheCommandLine(App(), path);
 
     gui_test::DialogRecorder dialogs(wxID_OK);
     Start(OneUnit());
@@ -175,6 +181,20 @@ TEST_F(ControlPanelWindowTest, AMixFileNamedOnTheCommandLineIsLoadedWithItsMessa
     EXPECT_EQ(dialogs.Dialogs()[0].message,
               "Sorry, but this file is too old, and is no longer supported! We've had to change the file format "
               "to make it more robust and work better! Any new files you create will work ok though.");
+}
+
+// A path in the user's UTF-8 reaches the box as the user wrote it, not read byte by byte as Latin-1.
+TEST_F(ControlPanelWindowTest, ABoxNamesAFileInTheUsersOwnLetters)
+{
+    std::filesystem::create_directories(mHome);
+    const std::string path = mHome + "/Sitzung \xC3\xA4.cvdck";
+    NameOnTheCommandLine(App(), path);
+
+    gui_test::DialogRecorder dialogs(wxID_OK);
+    Start(OneUnit());
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].message,
+              "The mix file \"" + path + "\" could not be read: No such file or directory.");
 }
 
 TEST_F(ControlPanelWindowTest, TheAboutBoxNamesTheModelAndItsFirmware)
