@@ -23,7 +23,8 @@ public:
     virtual bool DrivesCard(int card) = 0;
     // clock.force-rate as the daemon holds it now; 0 or an error number.
     virtual int ReadForcedRate(MetadataValue* value) = 0;
-    // Sets clock.force-rate, or removes it for a value that is not present; 0 or an error number.
+    // Sets clock.force-rate, or removes it for a value that is not present; 0 or an error number. An
+    // answer that did not come in time (kNoAnswer) leaves open whether the daemon took the value.
     virtual int WriteForcedRate(const MetadataValue& value) = 0;
 };
 

@@ -34,14 +34,23 @@ int PipeWireRateHold::Force(int card, uint32_t hz)
     const MetadataValue ours{true, digits, kIntType};
     // While we hold the rate the value there is ours, unless another program wrote since: then its
     // value is the one to give back.
-    const bool heldStill = !mCards.empty() && SameValue(now, mOurs);
-    if (const int result = mPipeWire.WriteForcedRate(ours); result != 0)
+    const bool heldStill = !mCards.empty() && IsOurs(now);
+    const int result = mPipeWire.WriteForcedRate(ours);
+    // No answer in time says nothing of the write itself: the daemon may have taken it. Hold it as
+    // possibly ours; PutBack leaves the daemon alone if it never took it.
+    const bool maybeWritten = result == 0 || result == PipeWireSettings::kNoAnswer;
+    if (!maybeWritten)
         return result;
-    if (!heldStill)
+    if (!heldStill) {
         mEarlier = now;
-    mOurs = ours;
+        mOurs.clear();
+    } else if (result == 0) {
+        mOurs.clear();
+    }
+    if (!IsOurs(ours))
+        mOurs.push_back(ours);
     mCards.insert(card);
-    return 0;
+    return result;
 }
 
 bool PipeWireRateHold::Release(int card)
@@ -72,9 +81,18 @@ bool PipeWireRateHold::PutBack()
     // The metadata offers no compare-and-set: a value written between this read and the write below
     // is overwritten. The window is two short connections long.
     MetadataValue now;
-    if (mPipeWire.ReadForcedRate(&now) != 0 || !SameValue(now, mOurs))
+    if (mPipeWire.ReadForcedRate(&now) != 0 || !IsOurs(now))
         return false;
     return mPipeWire.WriteForcedRate(mEarlier) == 0;
+}
+
+bool PipeWireRateHold::IsOurs(const MetadataValue& now) const
+{
+    for (const MetadataValue& ours : mOurs) {
+        if (SameValue(now, ours))
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform::linux_backend

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace platform::linux_backend {
 
@@ -17,7 +18,9 @@ public:
     PipeWireRateHold(const PipeWireRateHold&) = delete;
     PipeWireRateHold& operator=(const PipeWireRateHold&) = delete;
 
-    // Forces the graph to `hz` for ALSA card `card`; 0 or the daemon's error number.
+    // Forces the graph to `hz` for ALSA card `card`; 0 or the daemon's error number. A write the daemon
+    // answered too late (PipeWireSettings::kNoAnswer) may still have landed: the card holds it all the
+    // same, so that letting go puts the earlier value back wherever the daemon took ours.
     int Force(int card, uint32_t hz);
     // True when the card's letting go put the earlier value back.
     bool Release(int card);
@@ -25,12 +28,15 @@ public:
     bool Holds(int card) const;
 
 private:
-    bool PutBack();   // mMutex held
+    bool PutBack();                              // mMutex held
+    bool IsOurs(const MetadataValue& now) const;   // mMutex held
 
     PipeWireRate& mPipeWire;
     mutable std::mutex mMutex;
     std::set<int> mCards;
-    MetadataValue mOurs;      // what we wrote
+    // What we wrote that the daemon may hold: the last value it took, and every value written after it
+    // whose answer came too late to tell.
+    std::vector<MetadataValue> mOurs;
     MetadataValue mEarlier;   // what it replaced
 };
 

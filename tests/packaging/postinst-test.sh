@@ -1,6 +1,8 @@
 #!/bin/sh
 # The package's postinst against a stand-in udevadm that logs its arguments and answers as the row
-# says: `udevadm control --ping` succeeds only while systemd-udevd runs (udevadm(8)).
+# says: `udevadm control --ping` succeeds only while systemd-udevd runs (udevadm(8)). The replay goes
+# to the maker's devices alone, as "change" events; which devices udev selects with these arguments
+# is tested against the real udevadm in the udev tests (ThePostinstReplaysExactlyTheDevicesTheRuleGivesTheUser).
 # Usage: postinst-test.sh POSTINST
 set -u
 postinst=$1
@@ -33,10 +35,10 @@ while IFS='|' read -r argument path ping other expected; do
     failed=1
   fi
 done <<'ROWS'
-configure|bin|0|0|control --ping;control --reload;trigger --subsystem-match=firewire --action=add
+configure|bin|0|0|control --ping;control --reload;trigger --action=change --subsystem-match=firewire --attr-match=vendor=0x0c0a7e;trigger --action=change --subsystem-match=firewire --attr-nomatch=vendor --attr-match=guid=0x??0a7e01000[36]????
 configure|bin|1|0|control --ping
 configure|none|0|0|
-configure|bin|0|1|control --ping;control --reload;trigger --subsystem-match=firewire --action=add
+configure|bin|0|1|control --ping;control --reload;trigger --action=change --subsystem-match=firewire --attr-match=vendor=0x0c0a7e;trigger --action=change --subsystem-match=firewire --attr-nomatch=vendor --attr-match=guid=0x??0a7e01000[36]????
 abort-upgrade|bin|0|0|
 abort-remove|bin|0|0|
 ROWS

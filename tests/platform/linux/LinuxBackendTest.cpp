@@ -70,7 +70,9 @@ TEST(UdevRule, TagsTheMakersDevicesForTheLoggedInUser)
                   UnitIdentity::kGuidTag, UnitIdentity::kModelFieldSL);
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0], std::string("SUBSYSTEM==\"firewire\", ATTR{vendor}==\"") + vendor + "\", TAG+=\"uaccess\"");
-    EXPECT_EQ(rules[1], std::string("SUBSYSTEM==\"firewire\", ATTR{guid}==\"") + guids + "\", TAG+=\"uaccess\"");
+    // The GUID alone only for a device without a vendor entry: another maker's device may carry any GUID.
+    EXPECT_EQ(rules[1],
+              std::string("SUBSYSTEM==\"firewire\", TEST!=\"vendor\", ATTR{guid}==\"") + guids + "\", TAG+=\"uaccess\"");
 }
 
 } // namespace

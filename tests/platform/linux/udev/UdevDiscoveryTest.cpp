@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 #include <umockdev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace platform;
@@ -325,14 +327,14 @@ TEST_F(UdevDiscovery, AUnitWhoseFirstOpenFailedReachesItselfAfterABusResetRenumb
 // testbed's sysfs), in a mount namespace of its own where the rule is the only rules file and udev's
 // database goes to a scratch /run. The device's TAGS, or nothing when this cannot run here (no root,
 // no namespaces, no udevadm).
-std::optional<std::string> UdevTags(const std::string& syspath)
+std::optional<std::string> UdevTags(const std::string& syspath, const char* action)
 {
     const std::string script =
         "command -v udevadm >/dev/null || exit 77; "
         "unshare -m sh -c 'set -e; for d in /etc/udev/rules.d /run/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d; do "
         "[ ! -d $d ] || [ -L $d ] || mount -t tmpfs tmpfs $d; done; mount -t tmpfs tmpfs /run; mkdir -p /run/udev; "
-        "cp \"$0\" /etc/udev/rules.d/; exec udevadm test --action=add \"$1\"' '" CORVANE_UDEV_RULE "' '" +
-        syspath + "' 2>/dev/null || exit 77";
+        "cp \"$0\" /etc/udev/rules.d/; exec udevadm test --action=\"$2\" \"$1\"' '" CORVANE_UDEV_RULE "' '" +
+        syspath + "' '" + action + "' 2>/dev/null || exit 77";
     FILE* pipe = ::popen(script.c_str(), "r");
     if (!pipe)
         return std::nullopt;
@@ -352,46 +354,118 @@ std::optional<std::string> UdevTags(const std::string& syspath)
     return tags;
 }
 
+// The syspaths that the package's postinst replays, as udev itself selects them: the postinst runs
+// with a stand-in udevadm on PATH that answers `control` and hands `trigger` to the real udevadm with
+// --dry-run --verbose, which lists each device it would trigger and writes no uevent (udevadm(8)). The
+// preload shows udevadm the testbed's sysfs.
+struct Replay {
+    int status = -1;   // the script's exit status: 77 when there is no udevadm here
+    std::vector<std::string> syspaths;
+};
+
+Replay PostinstReplays()
+{
+    const std::string script =
+        "real=$(command -v udevadm) || exit 77; stub=$(mktemp -d) || exit 1; "
+        "printf '#!/bin/sh\\ncase \"$1\" in trigger) shift; exec \"%s\" trigger --dry-run --verbose \"$@\" ;; esac\\n' "
+        "\"$real\" > \"$stub/udevadm\" && chmod 755 \"$stub/udevadm\" && "
+        "PATH=\"$stub:$PATH\" sh '" CORVANE_POSTINST "' configure; status=$?; rm -rf \"$stub\"; exit $status";
+    Replay replay;
+    FILE* pipe = ::popen(script.c_str(), "r");
+    if (!pipe)
+        return replay;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        text.erase(text.find_last_not_of('\n') + 1);
+        if (!text.empty())
+            replay.syspaths.push_back(text);
+    }
+    const int status = ::pclose(pipe);
+    replay.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return replay;
+}
+
+struct RuleRow {
+    const char* vendor;   // null: the configuration ROM's root directory has no vendor entry
+    const char* guid;
+    bool userHasIt;
+};
+
+// An independent reading of the GUID test: company bits 40-55, 0x01 in bits 32-39, model 3 or 6; and
+// of the vendor test: the maker's company ID, which a device of another maker never has.
+constexpr RuleRow kRuleRows[] = {
+    {"0x0c0a7e", "0x0c0a7e0100030a2f", true},   // a unit
+    {nullptr, "0x0c0a7e0100030a2f", true},      // its boot loader
+    {nullptr, "0x0c0a7e0100060001", true},      // an SL unit's boot loader
+    {nullptr, "0xff0a7e0100030001", true},      // bits 56-63 are not looked at
+    {nullptr, "0x0c0a7e0100040a2f", false},     // model field 4
+    {nullptr, "0x0c0a7e0200030a2f", false},     // 0x02 in bits 32-39
+    {nullptr, "0x0c0b7e0100030a2f", false},     // another company in bits 40-55
+    {"0x00130e", "0x00130e0100030a2f", false},  // another maker's device
+    {"0x00130e", "0x0c0a7e0100060a2f", false},  // another maker's device whose GUID fits the family
+    {"0x0c0a7e", "0x0c0a7e0200990a2f", true},   // the maker's other devices, by the vendor
+};
+
+// The row's device, fw1 on for the first row; its syspath.
+std::string AddRuleRow(UMockdevTestbed* testbed, const RuleRow& row, int index)
+{
+    std::vector<const gchar*> attributes = {"guid", row.guid};
+    if (row.vendor)
+        attributes.insert(attributes.end(), {"vendor", row.vendor});
+    attributes.push_back(nullptr);
+    const std::string name = "fw" + std::to_string(index + 1);
+    const std::string devname = "/dev/" + name;
+    const gchar* properties[] = {"DEVNAME", devname.c_str(), nullptr};
+    gchar* path = umockdev_testbed_add_devicev(testbed, "firewire", name.c_str(), nullptr,
+                                               const_cast<gchar**>(attributes.data()), const_cast<gchar**>(properties));
+    const std::string syspath = path ? path : "";
+    g_free(path);
+    return syspath;
+}
+
 TEST_F(UdevDiscovery, TheRuleGivesTheUserTheUnitsAndTheirBootLoaderWhichMayHaveNoVendor)
 {
-    struct Row {
-        const char* vendor;   // null: the configuration ROM's root directory has no vendor entry
-        const char* guid;
-        bool userHasIt;
-    };
-    // An independent reading of the GUID test: company bits 40-55, 0x01 in bits 32-39, model 3 or 6.
-    const Row rows[] = {
-        {"0x0c0a7e", "0x0c0a7e0100030a2f", true},   // a unit
-        {nullptr, "0x0c0a7e0100030a2f", true},      // its boot loader
-        {nullptr, "0x0c0a7e0100060001", true},      // an SL unit's boot loader
-        {nullptr, "0xff0a7e0100030001", true},      // bits 56-63 are not looked at
-        {nullptr, "0x0c0a7e0100040a2f", false},     // model field 4
-        {nullptr, "0x0c0a7e0200030a2f", false},     // 0x02 in bits 32-39
-        {nullptr, "0x0c0b7e0100030a2f", false},     // another company in bits 40-55
-        {"0x00130e", "0x00130e0100030a2f", false},  // another maker's device
-        {"0x0c0a7e", "0x0c0a7e0200990a2f", true},   // the maker's other devices, by the vendor
-    };
     int index = 0;
-    for (const Row& row : rows) {
-        std::vector<const gchar*> attributes = {"guid", row.guid};
-        if (row.vendor)
-            attributes.insert(attributes.end(), {"vendor", row.vendor});
-        attributes.push_back(nullptr);
-        const std::string name = "fw" + std::to_string(++index);
-        const std::string devname = "/dev/" + name;
-        const gchar* properties[] = {"DEVNAME", devname.c_str(), nullptr};
-        gchar* path = umockdev_testbed_add_devicev(mTestbed, "firewire", name.c_str(), nullptr,
-                                                   const_cast<gchar**>(attributes.data()), const_cast<gchar**>(properties));
-        ASSERT_NE(path, nullptr);
-        const std::optional<std::string> tags = UdevTags(path);
-        g_free(path);
-        if (!tags)
-            GTEST_SKIP() << "udevadm test cannot run here (it needs udevadm, root and mount namespaces)";
-        EXPECT_EQ(tags->find(":uaccess:") != std::string::npos, row.userHasIt) << row.guid << " tags " << *tags;
+    for (const RuleRow& row : kRuleRows) {
+        const std::string path = AddRuleRow(mTestbed, row, index++);
+        ASSERT_FALSE(path.empty());
+        // A unit plugged in is an add; the postinst replays the units already there as a change.
+        for (const char* action : {"add", "change"}) {
+            const std::optional<std::string> tags = UdevTags(path, action);
+            if (!tags)
+                GTEST_SKIP() << "udevadm test cannot run here (it needs udevadm, root and mount namespaces)";
+            EXPECT_EQ(tags->find(":uaccess:") != std::string::npos, row.userHasIt)
+                << row.guid << " vendor " << (row.vendor ? row.vendor : "none") << " " << action << " tags " << *tags;
+        }
         // Without a vendor the rule and discovery's family test agree.
         if (!row.vendor)
             EXPECT_EQ(row.userHasIt, UnitIdentity::IsUnitGuid(std::strtoull(row.guid, nullptr, 16))) << row.guid;
     }
+}
+
+TEST_F(UdevDiscovery, ThePostinstReplaysExactlyTheDevicesTheRuleGivesTheUser)
+{
+    std::vector<std::string> expected;
+    int index = 0;
+    for (const RuleRow& row : kRuleRows) {
+        const std::string path = AddRuleRow(mTestbed, row, index++);
+        ASSERT_FALSE(path.empty());
+        if (row.userHasIt)
+            expected.push_back(path);
+    }
+    // A unit's unit directory: a device of the subsystem without a GUID of its own.
+    gchar* unitDirectory = umockdev_testbed_add_device(mTestbed, "firewire", "fw1.0", nullptr, "specifier_id",
+                                                       "0x00a02d", "version", "0x010001", nullptr, nullptr);
+    g_free(unitDirectory);
+
+    Replay replay = PostinstReplays();
+    if (replay.status == 77)
+        GTEST_SKIP() << "no udevadm here";
+    ASSERT_EQ(replay.status, 0);
+    std::sort(replay.syspaths.begin(), replay.syspaths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(replay.syspaths, expected) << "the host's controller fw0 and other makers' devices are never replayed";
 }
 
 } // namespace
