@@ -59,6 +59,10 @@ constexpr const char* kMovedAside = " It was kept as \"";
 constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
 constexpr const char* kNotMovedAside = " It could not be moved aside: ";
 constexpr const char* kNotMovedAsideEnd = "; the unit's settings are not saved over it.";
+// After the failure of a defaults file that is no file (a folder, a FIFO, a link to one): only a file is
+// moved aside.
+constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is, and the unit's settings are not "
+                                      "saved over it.";
 // Appended to a defaults file's name, with the time, when it is set aside.
 constexpr const char* kDamagedSuffix = ".damaged-";
 
