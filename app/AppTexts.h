@@ -66,6 +66,13 @@ constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is
 // Appended to a defaults file's name, with the time, when it is set aside.
 constexpr const char* kDamagedSuffix = ".damaged-";
 
+// A start that could take the single-instance lock nowhere: this, each place tried ("place": why, between
+// semicolons), the end.
+constexpr const char* kNoInstanceLock = "No lock against a second copy could be taken (";
+constexpr const char* kNoInstanceLockEnd =
+    "); starting all the same, but a second copy would not be noticed, and whichever quits last would save "
+    "its defaults files over the other's.";
+
 // A second launch whose file the running panel did not take: this, the path, the end.
 constexpr const char* kPanelDidNotAnswer =
     "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"";
