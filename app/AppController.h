@@ -47,7 +47,8 @@ public:
     // the plugin's host, so layout edits reach ParameterChanged from here on.
     void CreateFacade(PluginGUI* normalLayout);
     // The command-line file, else the current unit's defaults file (quietly); the latter too when the
-    // command-line file's values were not taken. Before any window exists.
+    // command-line file's values were not taken. A No to the first's mismatch question also declines the
+    // second's, unasked. Before any window exists.
     void LoadStartupFile();
     // The connection-lost window as the unit's state says and the ready status; the start is complete.
     void ShowFirstState();
