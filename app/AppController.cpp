@@ -69,13 +69,20 @@ void AppController::SetAvailabilityFromUnit()
 void AppController::LoadStartupFile()
 {
     // A named file whose values were not taken (unreadable, refused or declined) leaves a start without a
-    // file: the unit's defaults, quietly, so the session still belongs to the unit. Never both.
-    if (!mFileName.empty() && Load(mFileName, kMixFileId, mQuiet).kind == LoadOutcome::kLoaded)
-        return;
+    // file: the unit's defaults, quietly, so the session still belongs to the unit. Never both. A start
+    // asks whether to load a file that does not fit the unit once: after a No, the defaults file gets it too.
+    Mismatch mismatch = Mismatch::kAsk;
+    if (!mFileName.empty()) {
+        const LoadOutcome::Kind named = Load(mFileName, kMixFileId, mQuiet).kind;
+        if (named == LoadOutcome::kLoaded)
+            return;
+        if (named == LoadOutcome::kDeclined)
+            mismatch = Mismatch::kDecline;
+    }
     if (Hal().GetDeviceCount() < 1)
         return;
     mFileName = GetDefaultsFileName(Hal().mGUID);
-    LoadDefaultsFile(Hal().mGUID);
+    LoadDefaultsFile(Hal().mGUID, mismatch);
 }
 
 void AppController::ShowFirstState()

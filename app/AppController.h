@@ -47,7 +47,8 @@ public:
     // the plugin's host, so layout edits reach ParameterChanged from here on.
     void CreateFacade(PluginGUI* normalLayout);
     // The command-line file, else the current unit's defaults file (quietly); the latter too when the
-    // command-line file's values were not taken. Before any window exists.
+    // command-line file's values were not taken. A No to the first's mismatch question also declines the
+    // second's, unasked. Before any window exists.
     void LoadStartupFile();
     // The connection-lost window as the unit's state says and the ready status; the start is complete.
     void ShowFirstState();
@@ -176,6 +177,8 @@ private:
     void SoloOrMuteChanged(int index);
     void SoloChanged(int index, bool wasOn);
 
+    // What a load does when the file does not fit the unit: ask the user, or take the No given already.
+    enum class Mismatch { kAsk, kDecline };
     // How a load ended. Only kLoaded made the file's values the model's.
     struct LoadOutcome {
         enum Kind { kNoUnit, kUnreadable, kRefused, kDeclined, kLoaded } kind = kNoUnit;
@@ -183,22 +186,25 @@ private:
         MixFile::ReadResult refusal = MixFile::ReadResult::kValues; // kRefused: why
     };
     // LoadMixFile, telling how it ended.
-    LoadOutcome Load(const std::string& path, uint32_t fileId, bool quiet);
+    LoadOutcome Load(const std::string& path, uint32_t fileId, bool quiet, Mismatch mismatch = Mismatch::kAsk);
 
     // 0 or the errno value of the failed step.
     int WriteMixFile(const std::string& path, uint32_t fileId);
     // A file that could not be read or saved: logged, and shown in an error box.
     void ShowFileFailure(const std::string& text);
-    LoadOutcome ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet);
-    // False when the user declined the mismatch question: nothing was applied.
-    bool ApplyMixValues();
+    LoadOutcome ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint32_t fileId, bool quiet,
+                            Mismatch mismatch);
+    // False when the mismatch was declined (by the user, or by `mismatch`): nothing was applied.
+    bool ApplyMixValues(Mismatch mismatch);
     void AfterMixLoad(float previousRateCode);
     // Saves only when the model's values belong to `guid`.
     void SaveDefaultsFile(uint64_t guid);
-    // The unit's defaults file, quietly; a unit without one takes the model as it is. One that cannot be
-    // read, or that the checks refuse, is moved aside (said on standard error) and the unit is then one
-    // without a file; left in place it would keep every later save of the unit away.
-    void LoadDefaultsFile(uint64_t guid);
+    // The unit's defaults file, quietly; a unit without one takes the model as it is, and so does one
+    // whose file the user declined for not fitting it: the session is then saved over the file at the
+    // next save. One that cannot be read, or that the checks refuse, is moved aside (said on standard
+    // error) and the unit is then one without a file; left in place it would keep every later save of the
+    // unit away. Only a regular file is moved: anything else there is left alone and never saved over.
+    void LoadDefaultsFile(uint64_t guid, Mismatch mismatch = Mismatch::kAsk);
     void SetDamagedDefaultsAside(uint64_t guid, const std::string& path, const std::string& problem);
     // With no defaults file to lose, the model's values become the unit's.
     void AdoptIfNoDefaultsFile(uint64_t guid);

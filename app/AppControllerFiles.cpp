@@ -76,15 +76,19 @@ void AppController::SaveDefaultsFile(uint64_t guid)
         ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kSave, path, error));
 }
 
-void AppController::LoadDefaultsFile(uint64_t guid)
+void AppController::LoadDefaultsFile(uint64_t guid, Mismatch mismatch)
 {
     const std::string path = GetDefaultsFileName(guid);
     if (!FileExists(path)) {
         AdoptIfNoDefaultsFile(guid);
         return;
     }
-    const LoadOutcome outcome = Load(path, kMixFileId, true);
-    if (outcome.kind == LoadOutcome::kUnreadable)
+    const LoadOutcome outcome = Load(path, kMixFileId, true, mismatch);
+    // No to a file that does not fit the unit keeps the session as it is, and that session is the unit's:
+    // the exit saves it, as it would after any start.
+    if (outcome.kind == LoadOutcome::kDeclined)
+        Adopt(guid);
+    else if (outcome.kind == LoadOutcome::kUnreadable)
         SetDamagedDefaultsAside(guid, path, MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead,
                                                                  path, outcome.error));
     else if (outcome.kind == LoadOutcome::kRefused)
@@ -96,7 +100,11 @@ void AppController::SetDamagedDefaultsAside(uint64_t guid, const std::string& pa
     const std::string suffix = AppTexts::kDamagedSuffix + platform::UtcStamp(platform::WallClockSeconds());
     std::string aside;
     if (const int error = platform::SetAside(path, suffix, &aside); error != 0) {
-        SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd);
+        // Not adopted: with the defaults file still there, no save goes over it.
+        if (error == EISDIR || error == EINVAL)
+            SayOnStandardError(problem + AppTexts::kNotAFileLeft);
+        else
+            SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd);
         return;
     }
     SayOnStandardError(problem + AppTexts::kMovedAside + aside + AppTexts::kMovedAsideEnd);
@@ -151,7 +159,8 @@ bool AppController::LoadMixFile(const std::string& path, uint32_t fileId, bool q
     return kind != LoadOutcome::kNoUnit && kind != LoadOutcome::kUnreadable;
 }
 
-AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t fileId, bool quiet)
+AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t fileId, bool quiet,
+                                               Mismatch mismatch)
 {
     if (!mHALCreated || !mPPlugIn || Hal().GetDeviceCount() < 1)
         return {};
@@ -169,11 +178,11 @@ AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t
         }
         return {LoadOutcome::kUnreadable, error};
     }
-    return ReadMixFile(bytes, size, fileId, quiet);
+    return ReadMixFile(bytes, size, fileId, quiet, mismatch);
 }
 
 AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize,
-                                                      uint32_t fileId, bool quiet)
+                                                      uint32_t fileId, bool quiet, Mismatch mismatch)
 {
     const float previousRateCode = GetParameterReal(AppParam::kSampleRate);
     const MixFile::ReadResult result = MixFile::Read(bytes, fileSize, fileId, kMixFileVersion,
@@ -181,7 +190,7 @@ AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>
     bool applied = true;
     switch (result) {
     case MixFile::ReadResult::kValues:
-        applied = ApplyMixValues();
+        applied = ApplyMixValues(mismatch);
         break;
     case MixFile::ReadResult::kNoValues:
         break;
@@ -198,7 +207,7 @@ AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>
     return {applied ? LoadOutcome::kLoaded : LoadOutcome::kDeclined};
 }
 
-bool AppController::ApplyMixValues()
+bool AppController::ApplyMixValues(Mismatch mismatch)
 {
     CorvaneHAL& hal = Hal();
     const int current = UnitRateCode(hal.GetSampleRate());
@@ -224,6 +233,8 @@ bool AppController::ApplyMixValues()
     if (adatSaved && hal.mReducedAVCModel)
         text += text.empty() ? AppTexts::kADATMismatchFirst : AppTexts::kADATMismatchAlso;
     if (!text.empty()) {
+        if (mismatch == Mismatch::kDecline)
+            return false;
         text += AppTexts::kMismatchChoice;
         if (!mUI.ShowMessage(ActiveFrame(), MessageForm::kQuestion, text, kProgramName))
             return false;

@@ -59,8 +59,19 @@ constexpr const char* kMovedAside = " It was kept as \"";
 constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
 constexpr const char* kNotMovedAside = " It could not be moved aside: ";
 constexpr const char* kNotMovedAsideEnd = "; the unit's settings are not saved over it.";
+// After the failure of a defaults file that is no file (a folder, a FIFO, a link to one): only a file is
+// moved aside.
+constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is, and the unit's settings are not "
+                                      "saved over it.";
 // Appended to a defaults file's name, with the time, when it is set aside.
 constexpr const char* kDamagedSuffix = ".damaged-";
+
+// A start that could take the single-instance lock nowhere: this, each place tried ("place": why, between
+// semicolons), the end.
+constexpr const char* kNoInstanceLock = "No lock against a second copy could be taken (";
+constexpr const char* kNoInstanceLockEnd =
+    "); starting all the same, but a second copy would not be noticed, and whichever quits last would save "
+    "its defaults files over the other's.";
 
 // A second launch whose file the running panel did not take: this, the path, the end.
 constexpr const char* kPanelDidNotAnswer =

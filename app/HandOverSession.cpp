@@ -106,7 +106,9 @@ bool HandOverSession::Handle()
     }
     switch (mCode) {
     case kPoke:
-        mTaken = mName == kOpenItem && mFormat == kPrivateFormat && mOpen && mOpen(mData);
+        mTaken.reset();
+        if (mName == kOpenItem && mFormat == kPrivateFormat && mOpen && mOpen(mData))
+            mTaken = std::string(mData);
         return true;
     case kRequest:
         if (mName != kResultItem || mFormat != kPrivateFormat) {
@@ -116,6 +118,8 @@ bool HandOverSession::Handle()
         mReply += char(kRequestReply);
         mReply += std::string_view("\x01\x00\x00\x00", kLengthBytes);
         mReply += mTaken ? kTaken : kRefused;
+        if (mTaken)
+            mPromised = mTaken;
         return true;
     case kExecute:
         // Commands are no part of the exchange.
@@ -200,8 +204,11 @@ HandOverSession::Answer HandOverSession::ReadAnswer(std::string_view bytes)
     return data.size() == 1 && data[0] == kTaken ? Answer::kTaken : Answer::kRefused;
 }
 
-std::string HandOverSession::TakeReply()
+std::string HandOverSession::TakeReply(std::optional<std::string>* promised)
 {
+    if (promised)
+        *promised = std::move(mPromised);
+    mPromised.reset();
     return std::exchange(mReply, std::string());
 }
 

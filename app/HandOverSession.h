@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,8 @@ public:
     static constexpr char kTaken = '1';
     static constexpr char kRefused = '0';
 
-    // Told the data of each poke of the open item in the private format; answers whether it took it.
-    // Called from Receive.
+    // Told the data of each poke of the open item in the private format; answers whether it would open it.
+    // Called from Receive. Nothing is opened yet: see TakeReply.
     using Open = std::function<bool(std::string_view data)>;
 
     HandOverSession(Open open, Clock::time_point now);
@@ -55,8 +56,11 @@ public:
     // said goodbye, asked for another topic, broke the protocol or announced a length over its limit.
     // Whatever Reply() then holds is the last answer to send.
     bool Receive(std::string_view bytes, Clock::time_point now);
-    // The answers owed so far, in order; taking them empties the store.
-    std::string TakeReply();
+    // The answers owed so far, in order; taking them empties the store. `promised` (when given) gets the
+    // data of the poke that an answer among them says is taken, else nothing. It is to be opened only once
+    // these bytes are sent whole: a client that has given up can no longer be sent them, and has told its
+    // user that the file was not opened.
+    std::string TakeReply(std::optional<std::string>* promised = nullptr);
     // Whether the connection has been silent, or in the middle of a frame, past kSilenceLimit.
     bool Expired(Clock::time_point now) const;
     // Bytes held of a frame not yet whole; never more than the largest frame.
@@ -84,7 +88,8 @@ private:
     std::string mReply;
     bool mConnected = false;
     bool mClosed = false;
-    bool mTaken = false;
+    std::optional<std::string> mTaken;      // the last poke's data, when it was taken
+    std::optional<std::string> mPromised;   // what the answers owed say is taken
     Clock::time_point mLastFrame;
 
     // The frame just read.

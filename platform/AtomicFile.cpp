@@ -265,10 +265,16 @@ int WriteFileAtomically(const std::string& path, std::string_view text)
 int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo)
 {
     std::string target;
-    if (const int error = FollowLinks(path, &target); error == ELOOP)
-        target = path;
-    else if (error != 0)
+    if (const int error = FollowLinks(path, &target); error != 0)
         return error;
+    // A link to a folder of the user's (their music, say) must not move that folder.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
     int error = EEXIST;
     for (int k = 1; k <= kMaxAsideNames && error == EEXIST; ++k) {
         const std::string name = target + suffix + (k == 1 ? std::string() : "-" + std::to_string(k));

@@ -41,8 +41,9 @@ int WriteFileAtomically(const std::string& path, std::string_view text);
 
 // Keeps a file that must make way for a new one: renames the file that `path` names (links followed, as
 // a save finds it, so the links stay for the new file) to that name and `suffix`, with "-2", "-3" and so
-// on after it when the name is taken; never over anything. A link loop is itself moved. `movedTo` gets
-// the new name. 0 or an errno value.
+// on after it when the name is taken; never over anything. Only a regular file is moved: a folder
+// (EISDIR), anything else that is no regular file (EINVAL), a link loop (ELOOP) or nothing (ENOENT) is
+// left where it is, since no save may take its place. `movedTo` gets the new name. 0 or an errno value.
 int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo);
 
 } // namespace platform

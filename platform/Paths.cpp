@@ -98,6 +98,13 @@ std::string StateDir()
     return XdgDir("XDG_STATE_HOME", ".local/state");
 }
 
+std::string RuntimeDir()
+{
+    // XDG: a relative value is invalid and must be ignored; there is no default.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return IsAbsolute(runtime) ? std::string(runtime) + "/" + kAppFolder : std::string();
+}
+
 std::string ConfigPath(const std::string& name)
 {
     const std::string folder = ConfigDir();

@@ -12,6 +12,9 @@ std::string HomeDir();
 std::string ConfigDir();
 // $XDG_STATE_HOME/corvane-control-deck (default ~/.local/state/...); as ConfigDir.
 std::string StateDir();
+// $XDG_RUNTIME_DIR/corvane-control-deck, for what lasts only while the user is logged in; not created here.
+// Empty when XDG_RUNTIME_DIR is unset or not absolute: there is no place of the session's then.
+std::string RuntimeDir();
 // `name` (which may hold folders) inside ConfigDir() or StateDir(); empty when that folder is.
 std::string ConfigPath(const std::string& name);
 std::string StatePath(const std::string& name);

@@ -5,6 +5,7 @@
 #include "ZEL/ResourceFile.h"
 #include "app/AppController.h"
 #include "app/AppParameters.h"
+#include "app/AppTexts.h"
 #include "app/HandOverQueue.h"
 #include "app/PowerCallback.h"
 #include "app/wx/CNameDialog.h"
@@ -127,9 +128,13 @@ CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
     mInstanceLock = std::make_unique<platform::InstanceLock>();
     const int error = mInstanceLock->Take(kInstanceLockName);
     if (error != EWOULDBLOCK) {
-        // With nowhere to keep the lock, or something other than its file in its place, the check is skipped.
-        if (error != 0)
+        // Where no place could be locked, nothing can tell whether another copy runs: this one runs all
+        // the same, and says what it could not check.
+        if (error != 0) {
+            std::fprintf(stderr, "%s: %s\n", kProgramName, NoLockText(mInstanceLock->Attempts()).c_str());
+            std::fflush(stderr);
             mInstanceLock.reset();
+        }
         return Launch::kFirst;
     }
     mInstanceLock.reset();
@@ -140,6 +145,14 @@ CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
     // No window exists yet, so the box has no parent.
     wxMessageBox(BoxText(*refusal), "Error", wxOK | wxICON_ERROR, nullptr);
     return Launch::kRefused;
+}
+
+std::string CorvaneControlApp::NoLockText(const std::vector<platform::InstanceLock::Attempt>& attempts)
+{
+    std::string text = AppTexts::kNoInstanceLock;
+    for (size_t i = 0; i < attempts.size(); ++i)
+        text += (i == 0 ? "\"" : "; \"") + attempts[i].place + "\": " + attempts[i].reason;
+    return text + AppTexts::kNoInstanceLockEnd;
 }
 
 std::optional<std::string> CorvaneControlApp::SecondLaunchRefusal(const std::string& file,

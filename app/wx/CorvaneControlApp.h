@@ -6,6 +6,7 @@
 #include "app/AppUI.h"
 #include "app/wx/MyFrame.h"
 #include "app/wx/wxPluginGUIFrame.h"
+#include "platform/InstanceLock.h"
 
 #include <wx/app.h>
 #include <wx/weakref.h>
@@ -27,7 +28,6 @@ class WxModalEnder;
 class WxSignalWatch;
 
 namespace platform {
-class InstanceLock;
 class MainThreadPoster;
 }
 
@@ -75,8 +75,10 @@ public:
     CorvaneNormalGUI* GetNormalGUI() const { return mNormalGUI.get(); }
     CorvaneShrinkGUI* GetShrinkGUI() const { return mShrinkGUI.get(); }
     CorvaneAC3GUI* GetAC3GUI() const { return mAC3GUI.get(); }
-    // The single-instance lock's file, in the user's own folder.
+    // The single-instance lock's file, in the configuration folder and the runtime folder.
     static constexpr const char* kInstanceLockName = "panel.lock";
+    // Standard error's line for a start that could lock no place: each place tried and why it failed.
+    static std::string NoLockText(const std::vector<platform::InstanceLock::Attempt>& attempts);
     // Where the resource archive is looked for: beside the executable, else in the installed share folder.
     static std::string FindResourceArchive();
 

@@ -47,10 +47,10 @@ bool IsPrivateFolder(const struct stat& info)
 
 std::string SocketPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
+    const std::string folder = platform::RuntimeDir();
+    if (folder.empty())
         return std::string();
-    std::string path = std::string(runtime) + "/" + kFolderName + "/" + kSocketName;
+    std::string path = folder + "/" + kSocketName;
     if (path.size() >= sizeof(sockaddr_un{}.sun_path))
         return std::string();
     return path;
@@ -84,13 +84,8 @@ bool PrepareFolder(const std::string& folder)
 struct Server::Connection {
     Connection(Server& owner, int socket)
         : server(owner), fd(socket), session(
-                                         [&owner](std::string_view data) {
-                                             std::optional<std::string> path = AcceptPath(data.data(), data.size());
-                                             if (!path)
-                                                 return false;
-                                             // Only the newest waits: each sets the whole mix.
-                                             owner.mAccepted = std::move(path);
-                                             return true;
+                                         [](std::string_view data) {
+                                             return AcceptPath(data.data(), data.size()).has_value();
                                          },
                                          owner.mNow())
     {
@@ -194,11 +189,17 @@ void Server::Read(Connection& connection)
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
     const bool open = got > 0 && connection.session.Receive(std::string_view(bytes, size_t(got)), mNow());
-    const std::string reply = connection.session.TakeReply();
+    std::optional<std::string> promised;
+    const std::string reply = connection.session.TakeReply(&promised);
     // The answers are a few bytes; a client that leaves them unread until the socket is full is dropped.
     const bool sent = reply.empty() ||
                       ::send(connection.fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
                           ssize_t(reply.size());
+    // A file is opened only once the client has its answer that it is: one that gave up waiting (this panel
+    // was stopped, say) has closed or shut its end, so the send fails (EPIPE), and it has told its user that
+    // the file was not opened. Only the newest waits: each sets the whole mix.
+    if (sent && promised)
+        mAccepted = std::move(promised);
     if (mAccepted && mDelivery == 0) {
         mDelivery = g_idle_add(
             [](void* self) {
@@ -297,14 +298,26 @@ HandOverSession::Answer Converse(const std::string& socketPath, const std::strin
         }
         std::string received;
         answer = HandOverSession::Answer::kPending;
-        while (sent == frames.size() && answer == HandOverSession::Answer::kPending && WaitFor(fd, POLLIN, deadline)) {
+        // Reads what is there: false at the end of the stream or on an error, and, when `wait` is false,
+        // once nothing more is there.
+        auto receive = [&](bool wait) {
             char bytes[64];
-            const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                break;
+            const ssize_t n = ::recv(fd, bytes, sizeof bytes, wait ? 0 : MSG_DONTWAIT);
             if (n > 0) {
                 received.append(bytes, size_t(n));
                 answer = HandOverSession::ReadAnswer(received);
+                return true;
+            }
+            return n < 0 && (errno == EINTR || (wait && errno == EAGAIN));
+        };
+        while (sent == frames.size() && answer == HandOverSession::Answer::kPending &&
+               WaitFor(fd, POLLIN, deadline) && receive(true)) {
+        }
+        // Giving up: from the shut-down on, the panel can send nothing more here (the kernel refuses it with
+        // EPIPE), and it opens a file only once its answer went out. An answer that came in before it is
+        // still read, so the panel and this launch agree on whether the file is opened.
+        if (answer == HandOverSession::Answer::kPending && ::shutdown(fd, SHUT_RD) == 0) {
+            while (answer == HandOverSession::Answer::kPending && receive(false)) {
             }
         }
     }

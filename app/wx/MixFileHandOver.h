@@ -15,7 +15,6 @@
 
 namespace MixFileHandOver {
 
-constexpr const char* kFolderName = "corvane-control-deck";
 constexpr const char* kSocketName = "panel.socket";
 constexpr const char* kTopic = HandOverSession::kTopic;
 constexpr const char* kOpenItem = HandOverSession::kOpenItem;

@@ -104,7 +104,7 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
          true,
          [](DefaultsOwnerTest& t) { t.SetMarker(0.375f); },
          {{Expect::kMarker, 0.375f}}},
-        {"No to the start-up question, then quit",
+        {"No to the start-up question, then quit: the session is the unit's",
          {{Before::kMarkerAt48k, 0.125f}, {Before::kNone}},
          false,
          [](DefaultsOwnerTest& t) {
@@ -112,7 +112,18 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
              EXPECT_EQ(t.Marker(), 0.5f);
              t.SetMarker(0.375f);
          },
-         {{Expect::kUntouched}, {Expect::kAbsent}}},
+         {{Expect::kMarker, 0.375f}, {Expect::kAbsent}}},
+        {"No to the question at a unit switch, then quit: the session goes to the unit switched to",
+         {{Before::kMarker, 0.125f}, {Before::kMarkerAt48k, 0.25f}},
+         false,
+         [](DefaultsOwnerTest& t) {
+             t.SetMarker(0.375f);
+             t.mRig.App().SelectUnit(1);
+             EXPECT_EQ(t.mRig.messages.size(), 1u) << "the rate question";
+             EXPECT_EQ(t.Marker(), 0.375f);
+             t.SetMarker(0.625f);
+         },
+         {{Expect::kMarker, 0.375f}, {Expect::kMarker, 0.625f}}},
         {"a damaged defaults file at the start, then quit: it was moved aside, so the unit has none",
          {{Before::kDamaged, 0.125f}, {Before::kNone}},
          false,

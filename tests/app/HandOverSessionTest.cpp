@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,30 @@ TEST(HandOverSessionTest, AConnectionSilentOrStuckWithinAFrameExpires)
         EXPECT_FALSE(talking.session.Expired(talking.now + limit)) << "a whole frame starts the wait again";
         EXPECT_TRUE(talking.session.Expired(talking.now + seconds(4) + limit));
     }
+}
+
+// The file a reply promises to open: the last poke taken, once a request's answer says so, given out with
+// the bytes of that answer and only then.
+TEST(HandOverSessionTest, AFileIsPromisedOnlyWithTheAnswerThatSaysItIsTaken)
+{
+    Fixture f;
+    std::optional<std::string> promised;
+    ASSERT_TRUE(f.session.Receive(Bytes(kClientFrames[0]) + Bytes(kClientFrames[1]), f.now));
+    EXPECT_EQ(f.session.TakeReply(&promised), Bytes("0a"));
+    EXPECT_EQ(promised, std::nullopt) << "taken, but the client has not been told";
+
+    ASSERT_TRUE(f.session.Receive(Bytes(kClientFrames[2]), f.now));
+    EXPECT_EQ(f.session.TakeReply(&promised), Bytes("080100000031"));
+    EXPECT_EQ(promised, "/a/b");
+    f.session.TakeReply(&promised);
+    EXPECT_EQ(promised, std::nullopt) << "given out once";
+
+    // A refused poke, then the request: the answer refuses, and nothing is promised, not even the path
+    // taken before it.
+    f.take = false;
+    ASSERT_TRUE(f.session.Receive(Bytes(kClientFrames[1]) + Bytes(kClientFrames[2]), f.now));
+    EXPECT_EQ(f.session.TakeReply(&promised), Bytes("080100000030"));
+    EXPECT_EQ(promised, std::nullopt);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -155,6 +156,39 @@ TEST_F(StartupFileTest, ANamedFileWhoseValuesAreNotTakenLeavesTheStartToTheUnits
     }
 }
 
+// The question whether to load a file that does not fit the unit comes once per start, and a No leaves
+// the session the unit's, saved at quit over the file that was declined.
+TEST_F(StartupFileTest, ANoToTheRateQuestionIsAskedOnceAndTheSessionIsSavedAtQuit)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a named file and the defaults file, both at 48 kHz" : "the defaults file at 48 kHz");
+        NewWorld();
+        WriteBytes(DefaultsOf(0), MixFileWith(kInDefaults, true));
+        const std::string path = TempPath("48k.cvdck");
+        WriteBytes(path, MixFileWith(0.75f, true));
+        mRig.messages.clear();
+        mRig.answer = false;
+
+        mRig.Start(named ? path : std::string());
+
+        ASSERT_EQ(mRig.messages.size(), 1u);
+        EXPECT_THAT(mRig.messages[0].text, HasSubstr("originally saved at 48 kHz, but your Corvane Deck is "
+                                                     "currently set to 44.1 kHz."));
+        EXPECT_EQ(Marker(), kFactory);
+        mRig.Edit(kMarker, kEdited);
+        mRig.Quit();
+        EXPECT_EQ(MarkerIn(DefaultsOf(0)), kEdited);
+        EXPECT_EQ(MarkerIn(path), 0.75f);
+
+        // The file now fits the unit: the next start asks nothing.
+        mRig.messages.clear();
+        mRig.Start();
+        EXPECT_THAT(mRig.messages, IsEmpty());
+        EXPECT_EQ(Marker(), kEdited);
+        mRig.Quit();
+    }
+}
+
 // What a defaults file is before the start, and what the message says of it.
 struct Damage {
     const char* name;
@@ -181,10 +215,6 @@ std::vector<Damage> Damages()
              WriteBytes(path, bytes);
          },
          "Wrong length", true},
-        {"a folder in its place", [](const std::string& path) { fs::create_directories(path + "/inner"); },
-         "Is a directory", true},
-        {"a FIFO in its place", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-         "Not a regular file", true},
         {"mode 000",
          [](const std::string& path) {
              WriteBytes(path, MixFileWith(kInDefaults));
@@ -262,25 +292,87 @@ TEST_F(StartupFileTest, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkSaved
     EXPECT_EQ(MarkerIn(target), kEdited);
 }
 
-TEST_F(StartupFileTest, ADefaultsFileThatCannotBeKeptAsideIsSaidAndNeverSavedOver)
+// What is no file in the defaults file's place, or leads to none, is the user's and stays as it is: nothing
+// is moved, nothing is saved over it, and standard error says why.
+TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNeverSavedOver)
 {
-    // A link to nothing: there is no file to keep, and a save would put one where the link leads.
-    const std::string path = DefaultsOf(0);
-    fs::create_symlink(TempPath("unmounted/deck.cvdck"), path);
+    const std::string notAFile = " It is not a file, so it is left as it is, and the unit's settings are not saved "
+                                 "over it.\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& elsewhere)> make;
+        std::string said;   // after "could not be read: "
+    };
+    const Case cases[] = {
+        {"a link to a folder of the user's",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_directories(elsewhere + "/Music");
+             WriteBytes(elsewhere + "/Music/song.wav", {1, 2, 3});
+             fs::create_directory_symlink(elsewhere + "/Music", path);
+         },
+         "Is a directory." + notAFile},
+        {"a folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directories(path + "/inner");
+             WriteBytes(path + "/inner/kept", {1});
+         },
+         "Is a directory." + notAFile},
+        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "Not a regular file." + notAFile},
+        {"a link to nothing: a save would put a file where it leads",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/unmounted/deck.cvdck", path);
+         },
+         "No such file or directory. It could not be moved aside: No such file or directory; the unit's settings "
+         "are not saved over it.\n"},
+        {"a link loop",
+         [](const std::string& path, const std::string&) {
+             fs::create_symlink(path + ".other", path);
+             fs::create_symlink(path, path + ".other");
+         },
+         "Too many levels of symbolic links. It could not be moved aside: Too many levels of symbolic links; the "
+         "unit's settings are not saved over it.\n"},
+    };
+    // Every entry under `root`, with a link's text or a file's bytes: what must stay as it was.
+    auto snapshot = [](const std::string& root) {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            std::string line = entry.path().string();
+            if (entry.is_symlink())
+                line += " -> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                line += " = " + std::to_string(FileBytes(entry.path().string()).size());
+            entries.push_back(line);
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        fs::remove_all(ConfigDir());
+        fs::create_directories(ConfigDir());
+        const std::string elsewhere = TempPath("home");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        const std::string path = DefaultsOf(0);
+        c.make(path, elsewhere);
+        const std::vector<std::string> config = snapshot(ConfigDir());
+        const std::vector<std::string> home = snapshot(elsewhere);
+        mRig.messages.clear();
 
-    ::testing::internal::CaptureStderr();
-    mRig.Start();
-    const std::string said = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        mRig.Start();
+        const std::string said = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path +
-                                "\" could not be read: No such file or directory. It could not be moved aside: No such "
-                                "file or directory; the unit's settings are not saved over it.\n"));
-    EXPECT_THAT(mRig.messages, IsEmpty());
-    mRig.Edit(kMarker, kEdited);
-    mRig.Quit();
-    EXPECT_THAT(mRig.messages, IsEmpty());
-    EXPECT_EQ(fs::read_symlink(path), TempPath("unmounted/deck.cvdck"));
-    EXPECT_FALSE(fs::exists(TempPath("unmounted")));
+        EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path + "\" could not be read: " + c.said));
+        EXPECT_THAT(mRig.messages, IsEmpty());
+        mRig.Edit(kMarker, kEdited);
+        mRig.Quit();
+        EXPECT_THAT(mRig.messages, IsEmpty()) << "no save was tried over it";
+        EXPECT_EQ(snapshot(ConfigDir()), config);
+        EXPECT_EQ(snapshot(elsewhere), home);
+    }
 }
 
 } // namespace

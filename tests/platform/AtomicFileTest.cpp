@@ -345,11 +345,6 @@ TEST(AtomicFileTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
          {},
          "real/file.bad",
          "real/file"},
-        {"a folder",
-         [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); },
-         {},
-         "defaults.bad",
-         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,22 +371,43 @@ TEST(AtomicFileTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
     }
 }
 
-TEST(AtomicFileTest, SetAsideMovesALinkLoopItselfAndFailsForNothing)
+// Only a file makes way: a folder, a FIFO, a link loop or nothing stays where it is, and a link to a
+// folder does not move the folder.
+TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
 {
-    ScratchDir dir;
-    fs::create_symlink("loop-b", dir.File("loop-a"));
-    fs::create_symlink("loop-a", dir.File("loop-b"));
-    std::string movedTo;
-    ASSERT_EQ(platform::SetAside(dir.File("loop-a"), ".bad", &movedTo), 0);
-    EXPECT_EQ(movedTo, dir.File("loop-a.bad"));
-    EXPECT_EQ(LinkText(dir.File("loop-a.bad")), "loop-b");
-
-    // A link to nothing has no file to keep; the link stays as it was.
-    fs::create_symlink("nothing", dir.File("dangling"));
-    movedTo.clear();
-    EXPECT_EQ(platform::SetAside(dir.File("dangling"), ".bad", &movedTo), ENOENT);
-    EXPECT_EQ(platform::SetAside(dir.File("missing"), ".bad", &movedTo), ENOENT);
-    EXPECT_EQ(movedTo, "");
-    EXPECT_EQ(LinkText(dir.File("dangling")), "nothing");
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"loop-a.bad", "loop-b", "dangling"}));
+    struct Case {
+        const char* name;
+        void (*arrange)(const ScratchDir&);   // puts something at "defaults", or nothing
+        int error;
+    };
+    const Case cases[] = {
+        {"a folder", [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); }, EISDIR},
+        {"a link to a folder",
+         [](const ScratchDir& d) {
+             fs::create_directories(d.File("Music/album"));
+             fs::create_directory_symlink("Music", d.File("defaults"));
+         },
+         EISDIR},
+        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("defaults").c_str(), 0600), 0); }, EINVAL},
+        {"a link loop",
+         [](const ScratchDir& d) {
+             fs::create_symlink("loop-b", d.File("defaults"));
+             fs::create_symlink("defaults", d.File("loop-b"));
+         },
+         ELOOP},
+        {"a link to nothing", [](const ScratchDir& d) { fs::create_symlink("nothing", d.File("defaults")); }, ENOENT},
+        {"nothing", [](const ScratchDir&) {}, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        c.arrange(dir);
+        const std::set<std::string> before = Names(dir.Path());
+        const std::string link = LinkText(dir.File("defaults"));
+        std::string movedTo;
+        EXPECT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo), c.error);
+        EXPECT_EQ(movedTo, "");
+        EXPECT_EQ(Names(dir.Path()), before);
+        EXPECT_EQ(LinkText(dir.File("defaults")), link);
+    }
 }

@@ -142,6 +142,36 @@ TEST_F(HandOverTest, HostileClientsNeitherFreezeThePanelNorKeepOutTheNextHandOve
     EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
 }
 
+// A panel that is stopped (SIGSTOP, a debugger) reads nothing: the second launch's connection and frames
+// wait in the kernel until it runs again. Here the panel's main loop stands still while the launch talks
+// to it, as a stopped panel's would, and resumes once the launch has given up and told its user.
+TEST_F(HandOverTest, AFileTheSecondLaunchGaveUpOnIsNeverOpenedWhenThePanelResumes)
+{
+    StartWithSavedSession();
+    gui_test::DialogRecorder dialogs(wxID_YES);
+    EXPECT_EQ(CorvaneControlApp::SecondLaunchRefusal(SessionPath(), std::chrono::milliseconds(50)),
+              "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"" +
+                  SessionPath() + "\" was not opened.");
+
+    // Resumed. The launch's connection waited first in the backlog, so its frames are read before a later
+    // client is answered; whatever follows from them has happened a few passes after that.
+    gui_test::RawSocket later(MixFileHandOver::SocketPath());
+    ASSERT_TRUE(later.Send(gui_test::ConnectFrame(MixFileHandOver::kTopic)));
+    ASSERT_TRUE(PumpUntil([&] { return !later.Answer().empty(); }));
+    for (int i = 0; i < 10; ++i)
+        gui_test::PumpOnce();
+    EXPECT_EQ(Facade().GetParameter(kLevel), 0.75f) << "the file was opened after all";
+    EXPECT_EQ(Facade().GetParameter(kInputMute3), 0.0f);
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
+
+    // A launch that waits for the answer has its file opened.
+    Child second({Program(), SessionPath()});
+    ASSERT_TRUE(second.Started());
+    const int status = UntilExited(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(PumpUntil([&] { return Facade().GetParameter(kLevel) == 0.25f; }));
+}
+
 // Answers every box after running the main loop as the box's own modal loop would, with `whileUp` run
 // first inside the first box; counts how deep boxes lie inside each other.
 class ModalLoopRecorder : public wxModalDialogHook {

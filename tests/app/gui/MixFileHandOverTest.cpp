@@ -301,11 +301,55 @@ TEST_F(HandOverServerTest, FilesTakenBeforeTheMainLoopDeliversThemLeaveOnlyTheNe
     gui_test::RawSocket client(MixFileHandOver::SocketPath());
     ASSERT_TRUE(client.Send(gui_test::ConnectFrame(MixFileHandOver::kTopic) +
                             gui_test::PokeFrame(MixFileHandOver::kOpenItem, mFile) +
-                            gui_test::PokeFrame(MixFileHandOver::kOpenItem, other) + gui_test::GoodbyeFrame()));
+                            gui_test::RequestFrame(MixFileHandOver::kResultItem) +
+                            gui_test::PokeFrame(MixFileHandOver::kOpenItem, other) +
+                            gui_test::RequestFrame(MixFileHandOver::kResultItem) + gui_test::GoodbyeFrame()));
     EXPECT_TRUE(Pump([&] { return client.Closed() && !mOpened.empty(); }));
     for (int i = 0; i < 10; ++i)
         g_main_context_iteration(nullptr, FALSE);
     EXPECT_EQ(mOpened, std::vector<std::string>{other});
+}
+
+// A file is opened only once its client has the answer that it is: a client that is gone, or has shut its
+// end for reading (as the second launch does when it gives up), was never told, and nothing is opened.
+TEST_F(HandOverServerTest, AFileIsOpenedOnlyOnceItsAnswerReachedTheClient)
+{
+    const std::string poke =
+        gui_test::ConnectFrame(MixFileHandOver::kTopic) + gui_test::PokeFrame(MixFileHandOver::kOpenItem, mFile);
+    struct Case {
+        const char* name;
+        std::string frames;
+        int (*beforeTheServerReads)(int fd);
+        bool opened;
+    };
+    const Case cases[] = {
+        {"still there", gui_test::HandOverFrames(mFile), [](int) { return 0; }, true},
+        {"shut for reading", gui_test::HandOverFrames(mFile), [](int fd) { return ::shutdown(fd, SHUT_RD); }, false},
+        {"closed", gui_test::HandOverFrames(mFile), [](int fd) { return ::close(fd); }, false},
+        {"asked nothing", poke + gui_test::GoodbyeFrame(), [](int) { return 0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mOpened.clear();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, MixFileHandOver::SocketPath().c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, c.frames.data(), c.frames.size(), MSG_NOSIGNAL), ssize_t(c.frames.size()));
+        // The server has not run yet: it reads the frames only now, as a panel resumed from a stop does.
+        ASSERT_EQ(c.beforeTheServerReads(fd), 0);
+        // A later client waits behind this one in the backlog, so once it is answered these frames were
+        // read; a few more passes deliver whatever they made ready.
+        gui_test::RawSocket later(MixFileHandOver::SocketPath());
+        ASSERT_TRUE(later.Send(gui_test::ConnectFrame(MixFileHandOver::kTopic)));
+        ASSERT_TRUE(Pump([&] { return !later.Answer().empty(); }));
+        for (int i = 0; i < 10; ++i)
+            g_main_context_iteration(nullptr, FALSE);
+        EXPECT_EQ(mOpened, c.opened ? std::vector<std::string>{mFile} : std::vector<std::string>{});
+        if (std::string(c.name) != "closed")
+            ::close(fd);   // the case's own close took the descriptor
+    }
 }
 
 } // namespace
