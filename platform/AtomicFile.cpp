@@ -168,6 +168,20 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// Renames `from` to `name`, or when that is taken to `name` with "-2", "-3" and so on after it; never over
+// anything. `movedTo` gets the name taken.
+int RenameToFreeName(const std::string& from, const std::string& name, std::string* movedTo)
+{
+    int error = EEXIST;
+    for (int k = 1; k <= kMaxAsideNames && error == EEXIST; ++k) {
+        const std::string tried = name + (k == 1 ? std::string() : "-" + std::to_string(k));
+        error = RenameNoReplace(from, tried);
+        if (error == 0)
+            *movedTo = tried;
+    }
+    return error;
+}
+
 int WriteAll(int fd, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
@@ -197,12 +211,26 @@ int AtomicFile::Create(const std::string& path)
     // Resolved once: the rename goes over the file this finds, even if the link changes meanwhile.
     if (const int error = FollowLinks(path, &mPath); error != 0)
         return error;
-    const PathParts parts = Split(mPath);
-    if (parts.name.empty() || parts.name == "." || parts.name == "..")
-        return EISDIR;
     mode_t mode = 0;
     if (const int error = CheckReplaceable(mPath, &mode); error != 0)
         return error;
+    return CreateTemporary(mode);
+}
+
+int AtomicFile::CreateNew(const std::string& path)
+{
+    Discard();
+    if (const int error = FollowLinks(path, &mPath); error != 0)
+        return error;
+    // Nothing is replaced, so what lies at the name now has no say in the new file's mode.
+    return CreateTemporary(kNewFileMode & ~g_ProcessUmask);
+}
+
+int AtomicFile::CreateTemporary(mode_t mode)
+{
+    const PathParts parts = Split(mPath);
+    if (parts.name.empty() || parts.name == "." || parts.name == "..")
+        return EISDIR;
     RemoveStaleTemporaries(parts);
     std::string temp = mPath;
     temp.append(kTempMarker).append(kTempRandom);
@@ -220,7 +248,7 @@ int AtomicFile::Create(const std::string& path)
     return 0;
 }
 
-int AtomicFile::Commit(std::span<const uint8_t> bytes)
+int AtomicFile::WriteAndClose(std::span<const uint8_t> bytes)
 {
     if (mFd < 0)
         return EBADF;
@@ -230,6 +258,12 @@ int AtomicFile::Commit(std::span<const uint8_t> bytes)
     if (::close(mFd) != 0 && error == 0)
         error = errno;
     mFd = -1;
+    return error;
+}
+
+int AtomicFile::Commit(std::span<const uint8_t> bytes)
+{
+    int error = WriteAndClose(bytes);
     if (error == 0 && std::rename(mTempPath.c_str(), mPath.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -238,6 +272,19 @@ int AtomicFile::Commit(std::span<const uint8_t> bytes)
     }
     mTempPath.clear();
     return SyncFolder(Split(mPath).folder);
+}
+
+int AtomicFile::CommitAsNew(std::span<const uint8_t> bytes, std::string* committedTo)
+{
+    int error = WriteAndClose(bytes);
+    if (error == 0)
+        error = RenameToFreeName(mTempPath, mPath, committedTo);
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    mTempPath.clear();
+    return SyncFolder(Split(*committedTo).folder);
 }
 
 void AtomicFile::Discard()
@@ -262,6 +309,18 @@ int WriteFileAtomically(const std::string& path, std::string_view text)
     return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, std::string* writtenTo)
+{
+    AtomicFile file;
+    const int error = file.CreateNew(path);
+    return error != 0 ? error : file.CommitAsNew(bytes, writtenTo);
+}
+
+int WriteNewFile(const std::string& path, std::string_view text, std::string* writtenTo)
+{
+    return WriteNewFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), writtenTo);
+}
+
 int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo)
 {
     std::string target;
@@ -275,15 +334,9 @@ int SetAside(const std::string& path, const std::string& suffix, std::string* mo
         return EISDIR;
     if (!S_ISREG(info.st_mode))
         return EINVAL;
-    int error = EEXIST;
-    for (int k = 1; k <= kMaxAsideNames && error == EEXIST; ++k) {
-        const std::string name = target + suffix + (k == 1 ? std::string() : "-" + std::to_string(k));
-        error = RenameNoReplace(target, name);
-        if (error == 0) {
-            *movedTo = name;
-            SyncFolder(Split(target).folder);
-        }
-    }
+    const int error = RenameToFreeName(target, target + suffix, movedTo);
+    if (error == 0)
+        SyncFolder(Split(target).folder);
     return error;
 }
 

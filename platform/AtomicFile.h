@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -27,7 +28,14 @@ public:
     // Returns 0 or an errno value.
     int Commit(std::span<const uint8_t> bytes);
 
+    // As Create, for a file that replaces nothing: CommitAsNew puts it at `path`, or when that name is
+    // taken at `path` with "-2", "-3" and so on after it, and says which in `committedTo`.
+    int CreateNew(const std::string& path);
+    int CommitAsNew(std::span<const uint8_t> bytes, std::string* committedTo);
+
 private:
+    int CreateTemporary(mode_t mode);
+    int WriteAndClose(std::span<const uint8_t> bytes);
     void Discard();
 
     std::string mPath;
@@ -38,6 +46,11 @@ private:
 // Create and Commit in one; 0 or an errno value.
 int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 int WriteFileAtomically(const std::string& path, std::string_view text);
+
+// CreateNew and CommitAsNew in one: a new file, never over anything; `writtenTo` gets its name. 0 or an
+// errno value.
+int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, std::string* writtenTo);
+int WriteNewFile(const std::string& path, std::string_view text, std::string* writtenTo);
 
 // Keeps a file that must make way for a new one: renames the file that `path` names (links followed, as
 // a save finds it, so the links stay for the new file) to that name and `suffix`, with "-2", "-3" and so

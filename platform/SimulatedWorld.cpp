@@ -4,9 +4,13 @@
 
 namespace platform {
 
-bool ChoosesSimulation(bool simulateSwitch)
+std::string SimulationChosenBy(bool simulateSwitch)
 {
-    return simulateSwitch || std::getenv(kSimulationVariable) != nullptr;
+    std::string chosenBy = simulateSwitch ? kSimulateArgument : "";
+    // Quoted, so an empty value still shows.
+    if (const char* value = std::getenv(kSimulationVariable))
+        chosenBy += (chosenBy.empty() ? "" : " and ") + std::string(kSimulationVariable) + "=\"" + value + "\"";
+    return chosenBy;
 }
 
 } // namespace platform

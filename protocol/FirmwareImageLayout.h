@@ -47,8 +47,8 @@ constexpr size_t kSimulatorMarkOffset = 0x40;
 constexpr std::string_view kSimulatorMark = "CorvaneSimulated";
 constexpr size_t kSimulatorModelOffset = kStartOperandOffsets[0];
 // The bytes after the header of the simulated unit's images come from this generator, seeded with the
-// image's version word. Images made before the mark carry only that: their first kSimulatorFingerprintSize
-// such bytes tell them apart.
+// image's version word. An image whose payload is mostly the generator's is the simulator's, marked or
+// not, with a few bytes or its version word edited: a maker's payload matches about one byte in 256.
 class SimulatorPayload {
 public:
     explicit constexpr SimulatorPayload(uint32_t version) : mState(0x2545F491u ^ version) {}
@@ -61,7 +61,8 @@ public:
 private:
     uint32_t mState;
 };
-constexpr size_t kSimulatorFingerprintSize = 32;
+// The version every earlier build gave the simulated unit's images, whatever their version word says now.
+constexpr uint32_t kSimulatorImageVersion = 0x01050000;
 static_assert(kSimulatorMarkOffset >= kFirstStartOffsets[2] + 4 &&
               kSimulatorMarkOffset + kSimulatorMark.size() <= kSecondStartOffsets[0]);
 

@@ -2,6 +2,7 @@
 // another world to find.
 #pragma once
 #include "platform/FirmwareImages.h"
+#include "protocol/FirmwareImageLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace platform::sim {
 
 // Above the version a simulated unit starts at, so the updater loads them without asking.
-constexpr uint32_t kSimImageVersion = 0x01050000;
+constexpr uint32_t kSimImageVersion = firmware::kSimulatorImageVersion;
 constexpr size_t kSimImageSize = 0x30000;
 
 class SimFirmwareImages final : public FirmwareImages {

@@ -27,17 +27,23 @@ void CLog::LogMessage(const char* format, ...)
     mLines.emplace_back(line, kept);
 }
 
+std::string CLog::Text() const
+{
+    std::string text;
+    std::lock_guard lock(mMutex);
+    for (const std::string& line : mLines)
+        text += line;
+    return text;
+}
+
 bool CLog::SaveToFile(const char* path) const
 {
-    if (!path)
-        return false;
-    std::string text;
-    {
-        std::lock_guard lock(mMutex);
-        for (const std::string& line : mLines)
-            text += line;
-    }
-    return platform::WriteFileAtomically(path, text) == 0;
+    return path && platform::WriteFileAtomically(path, Text()) == 0;
+}
+
+bool CLog::SaveToNewFile(const std::string& path, std::string* savedTo) const
+{
+    return platform::WriteNewFile(path, Text(), savedTo) == 0;
 }
 
 void CLog::Clear()

@@ -31,7 +31,7 @@ Verdict Admit(const uint8_t* data, size_t size, uint32_t unitModelId, bool takes
         return Verdict::Valid;
     if (!takesSimulatorImages)
         return Verdict::SimulatorImage;
-    return ImageModelId(data, size) == unitModelId ? Verdict::Valid : Verdict::OtherModel;
+    return HeaderWord(data, kSimulatorModelOffset) == unitModelId ? Verdict::Valid : Verdict::OtherModel;
 }
 
 const char* RefusalReason(Verdict verdict)
@@ -55,17 +55,39 @@ const char* RefusalReason(Verdict verdict)
     return "is refused";
 }
 
+namespace {
+
+// Whether more than half of the payload is what the generator makes from `version`.
+bool MostlyGeneratedFrom(uint32_t version, const uint8_t* payload, size_t size)
+{
+    SimulatorPayload generator(version);
+    size_t matches = 0;
+    for (size_t i = 0; i < size; ++i) {
+        matches += payload[i] == generator.Next();
+        // Decided either way as soon as the rest cannot change the answer.
+        if (matches > size / 2)
+            return true;
+        if (matches + (size - 1 - i) <= size / 2)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsSimulatorImage(const uint8_t* data, size_t size)
 {
     const uint8_t* mark = data + kSimulatorMarkOffset;
     if (std::equal(kSimulatorMark.begin(), kSimulatorMark.end(), mark,
                    [](char expected, uint8_t byte) { return static_cast<uint8_t>(expected) == byte; }))
         return true;
-    if (size < kHeaderSize + kSimulatorFingerprintSize)
+    if (size <= kHeaderSize)
         return false;
-    SimulatorPayload payload(HeaderWord(data, kVersionOffset));
-    const uint8_t* bytes = data + kHeaderSize;
-    return std::all_of(bytes, bytes + kSimulatorFingerprintSize, [&](uint8_t byte) { return byte == payload.Next(); });
+    const uint8_t* payload = data + kHeaderSize;
+    const size_t payloadSize = size - kHeaderSize;
+    const uint32_t version = HeaderWord(data, kVersionOffset);
+    return MostlyGeneratedFrom(version, payload, payloadSize) ||
+           (version != kSimulatorImageVersion && MostlyGeneratedFrom(kSimulatorImageVersion, payload, payloadSize));
 }
 
 uint32_t ImageModelId(const uint8_t* data, size_t size)

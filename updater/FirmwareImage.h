@@ -31,8 +31,10 @@ Verdict Check(const uint8_t* data, size_t size);
 Verdict Admit(const uint8_t* data, size_t size, uint32_t unitModelId, bool takesSimulatorImages);
 // Why an image with this verdict is refused, as a log line says it.
 const char* RefusalReason(Verdict verdict);
-// Whether the image is one made for the simulated unit: it carries the mark, or, made before the mark,
-// the simulator's payload. The caller has checked that the header fits in `size`.
+// Whether the image is one made for the simulated unit: it carries the mark, or most of its payload is
+// the simulator's, from its version word or from the version of every earlier build's images (so an
+// edited byte or version word does not hide it). At most two passes over the payload. The caller has
+// checked that the header fits in `size`.
 bool IsSimulatorImage(const uint8_t* data, size_t size);
 // The model id a simulator's image says it is for; 0 for an image that says none. As IsSimulatorImage.
 uint32_t ImageModelId(const uint8_t* data, size_t size);

@@ -547,9 +547,9 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
         result = SendBlock(block, sent, mImage.data() + sent, length);
         if (result != kIOReturnSuccess) {
             CLog::log.LogMessage("%s : SendBlock returned error 0x%x\n", kDownloadSignature, Hex(result));
+            // The end request alone: a half-written image stays in the boot loader, which can take a new
+            // download; asking it to run normally could start that image.
             EndUpdate();
-            // The end request alone leaves the unit in its boot loader, without its firmware running.
-            RestoreNormalOperation();
             return kSWDownloadBlockFailed;
         }
         sent += length;
@@ -566,11 +566,8 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
 
     Report(3, 1);
     Report(4, 0);
-    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess) {
-        // The boot loader still runs: ask it once more to hand over to the firmware.
-        RestoreNormalOperation();
+    if (Reset(bootloader::kResetStartApplication) != kIOReturnSuccess)
         return kSWDownloadStartFailed;
-    }
     Report(4, 1);
     Close();
     return kSWDownloadSuccess;

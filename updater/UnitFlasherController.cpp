@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Restart.h"
+#include "platform/WallClock.h"
 #include "updater/CLog.h"
 #include "updater/FirmwareImage.h"
 #include "updater/UpdaterTexts.h"
@@ -388,8 +389,16 @@ void UnitFlasherController::OfferLogSave()
 
 void UnitFlasherController::SaveLogUnasked()
 {
-    // Where the save panel would have proposed it; the log of a failed update is lost with the program.
+    // The log of a failed update is lost with the program. Kept in the folder the save panel proposes,
+    // under a name of its own ("CorvaneDeckUpdater-20261218T031000Z.log"), never over a log saved there.
     const std::string folder = LogFolder();
-    if (!folder.empty())
-        SaveLog(folder + "/" + text::kLogFileName);
+    if (folder.empty())
+        return;
+    const std::string proposed = text::kLogFileName;
+    const size_t dot = proposed.rfind('.');
+    const std::string name = proposed.substr(0, dot) + "-" + platform::UtcStamp(platform::WallClockSeconds()) +
+                             proposed.substr(dot);
+    CLog::log.LogMessage("%s", text::kLogTrailer);
+    std::string savedTo;
+    CLog::log.SaveToNewFile(folder + "/" + name, &savedTo);
 }

@@ -57,7 +57,7 @@ private:
 // service of its own before the program started keeps it.
 class SimulatedWorld final : public InstalledWorld {
 public:
-    bool Simulated() const override { return true; }
+    explicit SimulatedWorld(std::string chosenBy) : InstalledWorld(std::move(chosenBy)) {}
 
 private:
     platform::sim::SimWorld& mWorld = platform::sim::SimWorld::Default();
@@ -78,15 +78,14 @@ private:
 class LinuxWorld final : public InstalledWorld {
 public:
     LinuxWorld(Program program, Log log, const std::string& programFolder)
-        : mImages(LinuxFirmwareFolder(programFolder)),
+        : InstalledWorld({}),
+          mImages(LinuxFirmwareFolder(programFolder)),
           mBackend(std::move(log)),
           mServices(platform::linux_backend::InstallLinuxServices(
               program == Program::ControlPanel ? platform::linux_backend::LinuxProgram::ControlPanel
                                                : platform::linux_backend::LinuxProgram::Updater))
     {
     }
-    bool Simulated() const override { return false; }
-
 private:
     // Always its own: a source a harness left installed could hand the simulated unit's images on.
     platform::FolderFirmwareImages mImages;
@@ -100,9 +99,21 @@ private:
 std::unique_ptr<InstalledWorld> InstallWorld(Program program, bool simulateSwitch, Log log,
                                              const std::string& programFolder)
 {
-    if (platform::ChoosesSimulation(simulateSwitch))
-        return std::make_unique<SimulatedWorld>();
+    if (std::string chosenBy = platform::SimulationChosenBy(simulateSwitch); !chosenBy.empty())
+        return std::make_unique<SimulatedWorld>(std::move(chosenBy));
     return std::make_unique<LinuxWorld>(program, std::move(log), programFolder);
+}
+
+std::string InstalledWorld::WindowTitle(const std::string& title) const
+{
+    return Simulated() ? title + kSimulatedTitleSuffix : title;
+}
+
+std::string InstalledWorld::StartLine(const std::string& program) const
+{
+    if (!Simulated())
+        return {};
+    return program + ": running on the simulated unit (chosen by " + mChosenBy + "); no real unit is touched";
 }
 
 std::string ExecutableFolder()

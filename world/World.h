@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace world {
 
@@ -18,15 +19,33 @@ enum class Program {
 class InstalledWorld {
 public:
     virtual ~InstalledWorld() = default;
-    virtual bool Simulated() const = 0;
+    bool Simulated() const { return !mChosenBy.empty(); }
+    // What chose the simulated world: "--simulate", "CORVANE_SIM=\"<value>\"" or both; empty for Linux's.
+    const std::string& ChosenBy() const { return mChosenBy; }
+    // `title` as this world's windows show it: Linux's world keeps it, the simulated one says so, as a
+    // user who exported CORVANE_SIM once and forgot would otherwise take a simulated update for a real one.
+    std::string WindowTitle(const std::string& title) const;
+    // The line `program` writes to standard error at its start: in the simulated world what chose it;
+    // empty in Linux's.
+    std::string StartLine(const std::string& program) const;
+
+protected:
+    explicit InstalledWorld(std::string chosenBy) : mChosenBy(std::move(chosenBy)) {}
+
+private:
+    const std::string mChosenBy;
 };
+
+// What the simulated world's window titles end with.
+constexpr const char* kSimulatedTitleSuffix = " (simulated unit)";
 
 using Log = std::function<void(const std::string&)>;
 
 // The folder of the running program (platform::ExecutableDir()).
 std::string ExecutableFolder();
 
-// The simulated world when `simulateSwitch` is given or CORVANE_SIM is set, else Linux's services; `log`
+// The simulated world when `simulateSwitch` is given or CORVANE_SIM is set (asked once, here), else Linux's
+// services; `log`
 // hears why no unit can be found on Linux. The simulated world is the process's (SimWorld::Default), and it
 // leaves a service that a test harness installed before the start in place.
 // The firmware images come with the world: the simulated world makes its own in memory, and Linux's reads

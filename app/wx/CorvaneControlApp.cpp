@@ -120,7 +120,14 @@ bool CorvaneControlApp::OnCmdLineParsed(wxCmdLineParser& parser)
 bool CorvaneControlApp::RunsSimulated()
 {
     const auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
-    return platform::ChoosesSimulation(app && app->mSimulate);
+    return app && app->mWorld && app->mWorld->Simulated();
+}
+
+wxString CorvaneControlApp::WindowTitle(const std::string& title)
+{
+    const auto* app = dynamic_cast<CorvaneControlApp*>(wxTheApp);
+    const std::string shown = app && app->mWorld ? app->mWorld->WindowTitle(title) : title;
+    return wxString::From8BitData(shown.c_str(), shown.size());
 }
 
 CorvaneControlApp::Launch CorvaneControlApp::CheckSingleInstance()
@@ -224,6 +231,8 @@ bool CorvaneControlApp::OnInit()
     mWorld.reset();
     mWorld = world::InstallWorld(world::Program::ControlPanel, mSimulate,
                                  [](const std::string& line) { DebugLog::Print(line.c_str()); });
+    if (const std::string line = mWorld->StartLine(kProgramName); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
     // Never removed: the notifications last as long as the program.
     platform::GetPowerNotifications().Register(PowerCallback, nullptr);
 
@@ -310,6 +319,8 @@ void CorvaneControlApp::CreateWindows()
         new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kFloatStyle, nullptr);
     mMainFrame =
         new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kMainStyle, mFloatFrame);
+    for (MyFrame* frame : {mFloatFrame.get(), mMainFrame.get()})
+        frame->SetTitle(WindowTitle(MyFrame::kTitle));
     mFloatFrame->SelectGUI(false);
     mMainFrame->SelectGUI(false);
 
@@ -326,7 +337,7 @@ void CorvaneControlApp::CreateWindows()
 
     mConnectionLostGUI = std::make_unique<ConnectionLostGUI>(mController->GetPlugin());
     mConnectionLostFrame =
-        new wxPluginGUIFrame(mFloatFrame, wxID_ANY, kConnectionLostTitle, kConnectionLostStyle, false);
+        new wxPluginGUIFrame(mFloatFrame, wxID_ANY, WindowTitle(kConnectionLostTitle), kConnectionLostStyle, false);
     mConnectionLostFrame->SetPluginGUI(mConnectionLostGUI.get());
 }
 
@@ -393,7 +404,9 @@ bool CorvaneControlApp::ShowMessage(AppFrame parent, MessageForm form, const std
         std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
         std::fflush(stderr);
     }
-    const int answer = wxMessageBox(BoxText(text), BoxText(caption), MessageStyle(form), Frame(parent));
+    // A box that names the program says, as its windows do, when the unit is the simulated one.
+    const wxString shownCaption = caption == AppController::kProgramName ? WindowTitle(caption) : BoxText(caption);
+    const int answer = wxMessageBox(BoxText(text), shownCaption, MessageStyle(form), Frame(parent));
     return answer == wxOK || answer == wxYES;
 }
 
@@ -410,6 +423,7 @@ std::string CorvaneControlApp::RunNameDialog(AppFrame parent, const std::string&
 {
     CNameDialog dialog(Frame(parent), wxString::From8BitData(name.c_str(), name.size()), CNameDialog::kDialogId,
                        wxDefaultPosition, wxSize(kNameDialogWidth, kNameDialogHeight), kNameDialogStyle);
+    dialog.SetTitle(WindowTitle(dialog.GetTitle().ToStdString()));
     dialog.ShowModal();
     const wxCharBuffer bytes = dialog.GetName().To8BitData();
     return std::string(bytes.data(), bytes.length());
@@ -474,7 +488,7 @@ void CorvaneControlApp::HandOver(AppFrame from, AppFrame to)
 void CorvaneControlApp::SetTitle(AppFrame frame, const std::string& title)
 {
     if (MyFrame* window = Frame(frame))
-        window->SetTitle(wxString::From8BitData(title.c_str(), title.size()));
+        window->SetTitle(WindowTitle(title));
 }
 
 void CorvaneControlApp::ShowConnectionLost(bool show)

@@ -67,6 +67,8 @@ public:
 
     // Whether the running control panel was started on the simulated world.
     static bool RunsSimulated();
+    // `title` as the running panel's windows show it: in the simulated world it says so.
+    static wxString WindowTitle(const std::string& title);
 
     AppController* GetController() const { return mController.get(); }
     MyFrame* GetMainFrame() const { return mMainFrame; }

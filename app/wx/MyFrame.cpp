@@ -354,8 +354,8 @@ void MyFrame::OnAbout(wxCommandEvent& /*event*/)
     FirmwareInfo firmware;
     const bool known = mController->GetFirmwareVersion(firmware.build, firmware.major, firmware.minor);
     firmware.xl = mController->IsModelXL();
-    wxMessageBox(wxString::FromUTF8(AboutText(known ? &firmware : nullptr)), kTitle, wxOK | wxICON_INFORMATION,
-                 this);
+    wxMessageBox(wxString::FromUTF8(AboutText(known ? &firmware : nullptr)), CorvaneControlApp::WindowTitle(kTitle),
+                 wxOK | wxICON_INFORMATION, this);
 }
 
 void MyFrame::OnQuit(wxCommandEvent& /*event*/)

@@ -411,3 +411,42 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
         EXPECT_EQ(LinkText(dir.File("defaults")), link);
     }
 }
+
+TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> taken;   // names already there, each holding "taken"
+        const char* writtenTo;
+    };
+    const Case cases[] = {
+        {"a free name", {}, "run.log"},
+        {"a taken name", {"run.log"}, "run.log-2"},
+        {"names taken twice", {"run.log", "run.log-2"}, "run.log-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        for (const char* name : c.taken)
+            WriteAll(dir.File(name), "taken");
+        std::string writtenTo;
+        ASSERT_EQ(platform::WriteNewFile(dir.File("run.log"), std::string_view("new"), &writtenTo), 0);
+        EXPECT_EQ(writtenTo, dir.File(c.writtenTo));
+        EXPECT_EQ(ReadAll(writtenTo), "new");
+        for (const char* name : c.taken)
+            EXPECT_EQ(ReadAll(dir.File(name)), "taken") << name;
+        // Only the new file was added: no temporary is left.
+        EXPECT_EQ(Names(dir.Path()).size(), c.taken.size() + 1);
+    }
+
+    // A folder or a file the user may not write in the name's place is no reason to fail: it is passed by.
+    ScratchDir dir;
+    fs::create_directories(dir.File("run.log"));
+    WriteAll(dir.File("run.log-2"), "taken");
+    ::chmod(dir.File("run.log-2").c_str(), 0444);
+    std::string writtenTo;
+    ASSERT_EQ(platform::WriteNewFile(dir.File("run.log"), std::string_view("new"), &writtenTo), 0);
+    EXPECT_EQ(writtenTo, dir.File("run.log-3"));
+    EXPECT_EQ(ReadAll(dir.File("run.log-2")), "taken");
+    EXPECT_TRUE(fs::is_directory(dir.File("run.log")));
+}

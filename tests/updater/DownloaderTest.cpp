@@ -327,8 +327,8 @@ TEST_F(Download, AnEndRequestNeverAnsweredTimesOut)
     EXPECT_EQ(Count(clock.SleepsMs(), 500), 20u);
 }
 
-// The end request alone would leave the unit halted in its boot loader.
-TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateAndRestoresNormalOperation)
+// The unit holds half an image: it stays in its boot loader, which can take a new download.
+TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithTheEndRequestAlone)
 {
     unit->SetMaxBlockSizes({kBlockSize});
     FailWhere([](const SimBootTransfer& t) { return t.addressLo == bootloader::kRequestDataAddress; },
@@ -337,13 +337,62 @@ TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateAndRestoresNormalOperation)
     EXPECT_EQ(Run(), kSWDownloadBlockFailed);
     EXPECT_EQ(Commands(), (std::vector<uint8_t>{bootloader::kCmdReset, bootloader::kCmdBeginUpdate,
                                                 bootloader::kCmdBeginUpdate, bootloader::kCmdSendBlock,
-                                                bootloader::kCmdEndUpdate, bootloader::kCmdRestoreNormalOperation}));
-    EXPECT_EQ(Requests().back().operands, std::vector<uint32_t>{0});
-    EXPECT_EQ(clock.SleepsMs().back(), 2000u);
+                                                bootloader::kCmdEndUpdate}));
     EXPECT_EQ(Count(CLog::log.Lines(), Line(kDownload, "SendBlock returned error 0xe00002bc\n")), 1u);
     EXPECT_EQ(reports.back(), std::make_pair(2ul, static_cast<unsigned long>(kBlockSize)));
-    EXPECT_FALSE(unit->InBootLoader());
+    EXPECT_TRUE(unit->InBootLoader());
     EXPECT_EQ(unit->FirmwareVersion(), platform::sim::kSimDefaultFirmwareVersion);
+    EXPECT_TRUE(downloader.IsOpen()) << "the caller closes";
+}
+
+// What follows each failure, in the boot loader's own terms: the command codes and results of the
+// download's table, written out here rather than taken from the program's names.
+TEST_F(Download, EachFailureIsFollowedByItsOwnRequestsAndResult)
+{
+    constexpr uint8_t kResetCode = 2, kStartCode = 4, kBlockCode = 5, kEndCode = 6, kRestoreCode = 0x11;
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        uint8_t failing;                    // the command whose last request failed
+        std::vector<std::pair<uint8_t, std::vector<uint32_t>>> after;   // requests written after it
+        int result;
+    } cases[] = {
+        {"halt", [this] { unit->SetHaltFails(true); }, kResetCode, {}, 2},
+        {"start request", [this] { unit->SetSilent(bootloader::kCmdBeginUpdate, true); }, kStartCode,
+         {{kRestoreCode, {0}}}, 2},
+        {"block",
+         [this] {
+             FailWhere([](const SimBootTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
+                       [](int n) { return n == 2 ? kIOReturnError : kIOReturnSuccess; });
+         },
+         kBlockCode, {{kEndCode, {}}}, 9},
+        {"end", [this] { unit->SetRejectImage(true); }, kEndCode, {{kRestoreCode, {0}}}, 3},
+        {"start of the application", [this] { unit->SetStartFails(true); }, kResetCode, {}, 2},
+    };
+    for (const Case& c : cases) {
+        unit->SetMaxBlockSizes({kBlockSize});
+        c.script();
+        Prepare();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(static_cast<int>(Run()), c.result) << c.name;
+        testing::internal::GetCapturedStdout();
+        const auto requests = Requests();
+        auto failed = std::find_if(requests.rbegin(), requests.rend(),
+                                   [&](const SeenRequest& r) { return r.command == c.failing; });
+        ASSERT_NE(failed, requests.rend()) << c.name;
+        std::vector<std::pair<uint8_t, std::vector<uint32_t>>> after;
+        for (auto r = failed.base(); r != requests.end(); ++r)
+            after.emplace_back(r->command, r->operands);
+        EXPECT_EQ(after, c.after) << c.name;
+
+        unit->SetHaltFails(false);
+        unit->SetSilent(bootloader::kCmdBeginUpdate, false);
+        unit->SetFault(nullptr);
+        unit->SetRejectImage(false);
+        unit->SetStartFails(false);
+        downloader.Close();
+        clock.Advance(20'000'000);  // until the unit is back on the bus
+    }
 }
 
 TEST_F(Download, BusyBlockRequestsAreRetriedWithFreshSequenceNumbers)
@@ -482,7 +531,7 @@ TEST_F(Download, TheUnitOffTheBusForAWhileIsReadAgainEveryHalfSecond)
     EXPECT_EQ(std::vector<uint64_t>(sleeps.begin(), sleeps.begin() + 4), (std::vector<uint64_t>{2000, 500, 500, 500}));
 }
 
-TEST_F(Download, AUnitThatDoesNotStartItsFirmwareIsAskedOnceMoreToLeaveItsBootLoader)
+TEST_F(Download, AUnitThatDoesNotStartItsFirmwareIsLeftToTheCaller)
 {
     unit->SetStartFails(true);
     Prepare();
@@ -492,9 +541,8 @@ TEST_F(Download, AUnitThatDoesNotStartItsFirmwareIsAskedOnceMoreToLeaveItsBootLo
     EXPECT_EQ(reports.back(), std::make_pair(4ul, 0ul));
     const std::vector<uint8_t> commands = Commands();
     ASSERT_GE(commands.size(), 2u);
-    EXPECT_EQ(commands[commands.size() - 2], bootloader::kCmdReset);
-    EXPECT_EQ(commands.back(), bootloader::kCmdRestoreNormalOperation);
-    EXPECT_FALSE(unit->InBootLoader());
+    EXPECT_EQ(commands[commands.size() - 2], bootloader::kCmdEndUpdate);
+    EXPECT_EQ(commands.back(), bootloader::kCmdReset);
     EXPECT_TRUE(downloader.IsOpen()) << "the caller closes";
 }
 

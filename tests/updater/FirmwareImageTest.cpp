@@ -77,8 +77,20 @@ TEST(FirmwareImage, AdmissionByWorldAndModel)
     almostMarked[0x4F] = 'e';
     // As the build made them before the mark: the simulator's payload after the header.
     const std::vector<uint8_t> unmarked = UnmarkedSimulatorImage(0x13, 0x01050000, 0x1000);
-    std::vector<uint8_t> unmarkedOtherPayload = unmarked;
-    unmarkedOtherPayload[0x60 + 31] ^= 1;
+    // Edited simulator images are still the simulator's: a byte of the payload, the version word, the mark.
+    std::vector<uint8_t> payloadByteEdited = unmarked;
+    payloadByteEdited[0x60 + 31] ^= 1;
+    std::vector<uint8_t> versionEdited = unmarked;
+    bootloader::WriteLe32(&versionEdited[0x1C], 0x01000000);
+    std::vector<uint8_t> markAndPayloadEdited = platform::sim::MakeSimFirmwareImage(0x13, 0x01060002, 0x1000);
+    markAndPayloadEdited[0x40] = 'c';
+    markAndPayloadEdited[0x60] ^= 0x80;
+    std::vector<uint8_t> markAndVersionEdited = platform::sim::MakeSimFirmwareImage(0x13, 0x01050000, 0x1000);
+    markAndVersionEdited[0x4F] = 0;
+    bootloader::WriteLe32(&markAndVersionEdited[0x1C], 0x02000000);
+    std::vector<uint8_t> manyBytesEdited = unmarked;
+    for (size_t i = 0x60; i < manyBytesEdited.size(); i += 3)
+        manyBytesEdited[i] ^= 0x55;
     std::vector<uint8_t> markedOldHeader = marked(0x13);
     bootloader::WriteLe32(&markedOldHeader[0x28], 7);
     struct Case {
@@ -98,7 +110,13 @@ TEST(FirmwareImage, AdmissionByWorldAndModel)
         {"a mark one byte off is no mark", almostMarked, 0x13, false, firmware::Verdict::Valid},
         {"an unmarked simulator image, Linux's world", unmarked, 0x13, false, firmware::Verdict::SimulatorImage},
         {"an unmarked simulator image, simulated SL", unmarked, 0x14, true, firmware::Verdict::OtherModel},
-        {"another payload is a maker's", unmarkedOtherPayload, 0x13, false, firmware::Verdict::Valid},
+        {"a payload byte edited", payloadByteEdited, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"the version word edited", versionEdited, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"the mark and a payload byte edited", markAndPayloadEdited, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"the mark and the version word edited", markAndVersionEdited, 0x13, false,
+         firmware::Verdict::SimulatorImage},
+        {"a third of the payload edited", manyBytesEdited, 0x13, false, firmware::Verdict::SimulatorImage},
+        {"the version word edited, simulated XL", versionEdited, 0x13, true, firmware::Verdict::Valid},
         {"a maker's image made like the simulator's", MakerImage(0x13, 0x01050000, 0x1000), 0x13, false,
          firmware::Verdict::Valid},
         {"the header comes first", markedOldHeader, 0x13, false, firmware::Verdict::UnsupportedHeaderVersion},

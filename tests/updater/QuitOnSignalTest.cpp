@@ -12,6 +12,7 @@
 #include "WindowTexts.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
+#include "platform/WallClock.h"
 #include "platform/SignalPipe.h"
 #include "protocol/BootLoaderMap.h"
 #include "protocol/Identity.h"
@@ -382,7 +383,16 @@ protected:
 
 TEST_P(QuitWhileTheDownloadRuns, IsRefusedThenCarriedOutOnceTheOutcomeIsShown)
 {
-    const std::string savedLog = scratch.File("state/corvane-control-deck/") + kLogFileName;
+    // Logs of earlier failed updates: one the user saved where the panel proposes it, and one saved
+    // unasked in this very second. Neither may be replaced.
+    const std::string folder = scratch.File("state/corvane-control-deck/");
+    ASSERT_TRUE(platform::MakeDirs(folder));
+    const std::string earlierLog = folder + kLogFileName;
+    const std::string sameSecondLog = folder + "CorvaneDeckUpdater-20261216T030000Z.log";
+    WriteAll(earlierLog, "an earlier update's log\n");
+    WriteAll(sameSecondLog, "a log saved in the same second\n");
+    const platform::WallClockSource wallClock = platform::SetWallClockSource([] { return int64_t{1797390000}; });
+    const std::string savedLog = sameSecondLog + "-2";
     unit->SetRejectImage(GetParam().rejected);
     // Held in the wait after the end request, while the boot loader checks the image.
     clock.HoldAt([](uint64_t ms) { return ms == 4000; });
@@ -410,7 +420,9 @@ TEST_P(QuitWhileTheDownloadRuns, IsRefusedThenCarriedOutOnceTheOutcomeIsShown)
     EXPECT_EQ(restart.Requests(), 0u);
     EXPECT_EQ(run->view.closed, 1);
     EXPECT_EQ(unit->FirmwareVersion(), GetParam().firmware);
-    // A failed update's log is kept where the save panel would have proposed it.
+    // A failed update's log is kept in the folder the save panel would have proposed, under a name
+    // no file had.
+    platform::SetWallClockSource(wallClock);
     if (GetParam().rejected) {
         const std::string text = ReadAll(savedLog);
         EXPECT_NE(text.find("download failed"), std::string::npos) << text;
@@ -418,6 +430,8 @@ TEST_P(QuitWhileTheDownloadRuns, IsRefusedThenCarriedOutOnceTheOutcomeIsShown)
     } else {
         EXPECT_FALSE(std::filesystem::exists(savedLog));
     }
+    EXPECT_EQ(ReadAll(earlierLog), "an earlier update's log\n");
+    EXPECT_EQ(ReadAll(sameSecondLog), "a log saved in the same second\n");
     EndRun();
     ExpectUnitLeftSafe(true);
     unit->SetRejectImage(false);

@@ -45,7 +45,9 @@ constexpr size_t kFileImageSize = 0x5000;
 
 enum class World { Simulated, Linux };
 enum class Layout { BuildTree, Installed };
-enum class Lying { NoImage, SimulatorImage, MakerImage };
+// An earlier build's simulator image: unmarked, as images were before the mark, with the version word
+// edited, as a user trying the downgrade question would.
+enum class Lying { NoImage, SimulatorImage, EarlierSimulatorImage, MakerImage };
 
 const char* kSucceeded = "Firmware update completed successfully!";
 const char* kNotRead = "Could not read the firmware image file";
@@ -65,8 +67,10 @@ std::string Name(const Row& row)
 {
     std::string name = row.world == World::Simulated ? "simulated world, " : "Linux's world, ";
     name += row.layout == Layout::BuildTree ? "build tree, " : "installed layout, ";
-    name += row.lying == Lying::NoImage ? "no image" : row.lying == Lying::SimulatorImage ? "the simulator's image"
-                                                                                            : "a maker's image";
+    name += row.lying == Lying::NoImage                 ? "no image"
+            : row.lying == Lying::SimulatorImage        ? "the simulator's image"
+            : row.lying == Lying::EarlierSimulatorImage ? "an earlier build's edited simulator image"
+                                                        : "a maker's image";
     return name;
 }
 
@@ -83,6 +87,7 @@ const Row kRows[] = {
     {World::Simulated, Layout::Installed, Lying::NoImage, kSimImageVersion, true, kSucceeded, nullptr},
     {World::Simulated, Layout::Installed, Lying::SimulatorImage, kSimImageVersion, true, kSucceeded, nullptr},
     {World::Simulated, Layout::Installed, Lying::MakerImage, kSimImageVersion, true, kSucceeded, nullptr},
+    {World::Simulated, Layout::Installed, Lying::EarlierSimulatorImage, kSimImageVersion, true, kSucceeded, nullptr},
     // Linux's world never reads the folder beside a build tree's program, only the installed one.
     {World::Linux, Layout::BuildTree, Lying::NoImage, kUnitVersion, false, kNotRead,
      "no usable firmware image DeckXL.bcd in <folder> (No such file or directory)"},
@@ -93,6 +98,8 @@ const Row kRows[] = {
     {World::Linux, Layout::Installed, Lying::NoImage, kUnitVersion, false, kNotRead,
      "no usable firmware image DeckXL.bcd in <folder> (No such file or directory)"},
     {World::Linux, Layout::Installed, Lying::SimulatorImage, kUnitVersion, false, kRefused,
+     "DeckXL.bcd in <folder> is the simulated unit's image, which is no firmware for a real unit"},
+    {World::Linux, Layout::Installed, Lying::EarlierSimulatorImage, kUnitVersion, false, kRefused,
      "DeckXL.bcd in <folder> is the simulated unit's image, which is no firmware for a real unit"},
     {World::Linux, Layout::Installed, Lying::MakerImage, kMakerVersion, true, kSucceeded, nullptr},
 };
@@ -127,6 +134,10 @@ protected:
         std::vector<uint8_t> image;
         if (row.lying == Lying::SimulatorImage)
             image = platform::sim::MakeSimFirmwareImage(UnitIdentity::kModelIdXL, kSimImageVersion, kFileImageSize);
+        if (row.lying == Lying::EarlierSimulatorImage) {
+            image = UnmarkedSimulatorImage(UnitIdentity::kModelIdXL, kSimImageVersion, kFileImageSize);
+            bootloader::WriteLe32(&image[0x1C], kMakerVersion);
+        }
         if (row.lying == Lying::MakerImage)
             image = MakerImage(UnitIdentity::kModelIdXL, kMakerVersion, kFileImageSize);
         if (!image.empty()) {

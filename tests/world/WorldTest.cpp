@@ -36,26 +36,41 @@ void KeepStateInScratch()
     ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
 }
 
-TEST(World, TheSwitchOrTheVariableChoosesTheSimulatedWorld)
+// What chose the world shows in every window title and in the start line; Linux's world keeps the
+// titles as they are and says nothing.
+TEST(World, TheSwitchOrTheVariableChoosesTheSimulatedWorldAndTheWorldSaysWhich)
 {
     KeepStateInScratch();
     struct Row {
         bool simulateSwitch;
         const char* variable;   // null: unset
         bool simulated;
+        const char* chosenBy;
+        const char* title;      // "Corvane Deck Updater" as the world shows it
+        const char* line;       // the updater's start line
     };
     const Row rows[] = {
-        {false, nullptr, false},
-        {true, nullptr, true},
-        {false, "", true},
-        {false, "/tmp/two-units.scenario", true},
-        {true, "", true},
+        {false, nullptr, false, "", "Corvane Deck Updater", ""},
+        {true, nullptr, true, "--simulate", "Corvane Deck Updater (simulated unit)",
+         "corvane-deck-updater: running on the simulated unit (chosen by --simulate); no real unit is touched"},
+        {false, "", true, "CORVANE_SIM=\"\"", "Corvane Deck Updater (simulated unit)",
+         "corvane-deck-updater: running on the simulated unit (chosen by CORVANE_SIM=\"\"); no real unit is touched"},
+        {false, "/tmp/two-units.scenario", true, "CORVANE_SIM=\"/tmp/two-units.scenario\"",
+         "Corvane Deck Updater (simulated unit)",
+         "corvane-deck-updater: running on the simulated unit (chosen by CORVANE_SIM=\"/tmp/two-units.scenario\"); "
+         "no real unit is touched"},
+        {true, "", true, "--simulate and CORVANE_SIM=\"\"", "Corvane Deck Updater (simulated unit)",
+         "corvane-deck-updater: running on the simulated unit (chosen by --simulate and CORVANE_SIM=\"\"); no real "
+         "unit is touched"},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.simulateSwitch) + " " + (row.variable ? row.variable : "(unset)"));
         ScopedEnv variable(kSimulationVariable, row.variable);
-        EXPECT_EQ(ChoosesSimulation(row.simulateSwitch), row.simulated)
-            << row.simulateSwitch << " " << (row.variable ? row.variable : "(unset)");
-        EXPECT_EQ(world::InstallWorld(world::Program::Updater, row.simulateSwitch, {})->Simulated(), row.simulated);
+        const auto installed = world::InstallWorld(world::Program::Updater, row.simulateSwitch, {});
+        EXPECT_EQ(installed->Simulated(), row.simulated);
+        EXPECT_EQ(installed->ChosenBy(), row.chosenBy);
+        EXPECT_EQ(installed->WindowTitle("Corvane Deck Updater"), row.title);
+        EXPECT_EQ(installed->StartLine("corvane-deck-updater"), row.line);
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <wx/cmdline.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kAppName = "Corvane Deck Updater";
@@ -58,12 +60,14 @@ bool UpdaterApp::OnInit()
     mWorld.reset();
     mWorld = world::InstallWorld(world::Program::Updater, mSimulate,
                                  [](const std::string& line) { CLog::log.LogMessage("%s", line.c_str()); });
+    if (const std::string line = mWorld->StartLine(kProgramName); !line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
     // Before the window, so no signal between the two ends the program unasked; the old watch goes
     // first, as it gives the signals back their earlier dispositions.
     mSignals.reset();
     mSignals = std::make_unique<WxSignalWatch>(platform::kQuitSignals, platform::kQuitSignalsUnlessIgnored,
                                                [this](int) { OnQuitSignal(); });
-    auto* frame = new UpdaterFrame(GetDownloader(), mPoster, platform::GetFirmwareImages());
+    auto* frame = new UpdaterFrame(GetDownloader(), mPoster, platform::GetFirmwareImages(), *mWorld);
     SetTopWindow(frame);
     frame->Show();
     return true;

@@ -1,5 +1,7 @@
 #include "updater/wx/UpdaterFrame.h"
 
+#include "world/World.h"
+
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
@@ -36,9 +38,10 @@ wxBEGIN_EVENT_TABLE(UpdaterFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
 UpdaterFrame::UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster,
-                           platform::FirmwareImages& images)
-    : wxFrame(nullptr, wxID_ANY, kWindowTitle, wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX))
+                           platform::FirmwareImages& images, const world::InstalledWorld& world)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(world.WindowTitle(kWindowTitle)), wxDefaultPosition,
+              wxDefaultSize, wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
+      mPrompter(this, [&world](const std::string& title) { return world.WindowTitle(title); })
 {
     mPulseTimer.SetOwner(this, kPulseTimerId);
     auto* panel = new wxPanel(this);

@@ -14,9 +14,15 @@ class wxButton;
 class wxGauge;
 class wxStaticText;
 
+namespace world {
+class InstalledWorld;
+}
+
 class UpdaterFrame final : public wxFrame, public UpdaterView {
 public:
-    UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster, platform::FirmwareImages& images);
+    // The window and its panels are titled as `world`'s windows are.
+    UpdaterFrame(IDownloader& downloader, platform::MainThreadPoster& poster, platform::FirmwareImages& images,
+                 const world::InstalledWorld& world);
     // Waits for an update's worker thread, which closes the unit, before the window goes.
     ~UpdaterFrame() override;
 
@@ -52,7 +58,7 @@ private:
     // A running bar moves only while something pulses it.
     wxTimer mPulseTimer{this};
     double mProgressMinimum = 0;
-    WxUpdaterPrompter mPrompter{this};
+    WxUpdaterPrompter mPrompter;
     std::unique_ptr<UnitFlasherController> mController;
 
     wxDECLARE_EVENT_TABLE();

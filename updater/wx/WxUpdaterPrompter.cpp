@@ -16,20 +16,20 @@ constexpr const char* kLogWildcard = "Log files (*.log)|*.log|All files (*)|*";
 AlertAnswer WxUpdaterPrompter::RunAlert(const std::string& title, const std::string& message,
                                         const std::string& defaultButton, const std::string& alternateButton)
 {
-    AlertPanel panel(mParent, title, message, defaultButton, alternateButton);
+    AlertPanel panel(mParent, mWindowTitle(title), message, defaultButton, alternateButton);
     return AlertPanel::Answer(RunModal(panel));
 }
 
 void WxUpdaterPrompter::ShowMessage(const std::string& title, const std::string& message)
 {
-    AlertPanel panel(mParent, title, message, kAcknowledge, {});
+    AlertPanel panel(mParent, mWindowTitle(title), message, kAcknowledge, {});
     RunModal(panel);
 }
 
 bool WxUpdaterPrompter::ChooseSavePath(const std::string& title, const std::string& folder,
                                        const std::string& fileName, std::string& path)
 {
-    wxFileDialog dialog(mParent, wxString::FromUTF8(title), wxString(folder.c_str(), *wxConvFileName),
+    wxFileDialog dialog(mParent, wxString::FromUTF8(mWindowTitle(title)), wxString(folder.c_str(), *wxConvFileName),
                         wxString::FromUTF8(fileName), kLogWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (RunModal(dialog) != wxID_OK)
         return false;

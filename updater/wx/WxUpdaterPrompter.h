@@ -2,12 +2,20 @@
 #pragma once
 #include "updater/UpdaterPrompter.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 class wxDialog;
 class wxWindow;
 
 class WxUpdaterPrompter final : public UpdaterPrompter {
 public:
-    explicit WxUpdaterPrompter(wxWindow* parent) : mParent(parent) {}
+    // `windowTitle` gives each panel's title as the world's windows show it.
+    WxUpdaterPrompter(wxWindow* parent, std::function<std::string(const std::string&)> windowTitle)
+        : mParent(parent), mWindowTitle(std::move(windowTitle))
+    {
+    }
 
     AlertAnswer RunAlert(const std::string& title, const std::string& message, const std::string& defaultButton,
                          const std::string& alternateButton) override;
@@ -21,5 +29,6 @@ private:
     int RunModal(wxDialog& dialog);
 
     wxWindow* mParent;  // not owned
+    std::function<std::string(const std::string&)> mWindowTitle;
     wxDialog* mRunning = nullptr;  // not owned; the panel up now
 };

@@ -66,9 +66,10 @@ TEST_F(ControlPanelWindowTest, StartsWithTheFullPanelInTheMainWindowTitledWithTh
     EXPECT_FALSE(App().GetConnectionLostFrame()->IsShown());
     EXPECT_EQ(Main().GetPluginGUI(), App().GetNormalGUI());
     EXPECT_EQ(Main().GetClientSize(), wxSize(704, 394));
-    EXPECT_EQ(std::string(Main().GetTitle().utf8_str()), "CorvaneControl Deck - \"Studio A\" ready");
+    // The window tests run the panel on the simulated world, and its titles say so.
+    EXPECT_EQ(std::string(Main().GetTitle().utf8_str()), "CorvaneControl Deck - \"Studio A\" ready (simulated unit)");
     EXPECT_EQ(std::string(App().GetFloatFrame()->GetTitle().utf8_str()),
-              "CorvaneControl Deck - \"Studio A\" ready");
+              "CorvaneControl Deck - \"Studio A\" ready (simulated unit)");
 
     wxMenuBar* bar = Main().GetMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -154,7 +155,7 @@ TEST_F(ControlPanelWindowTest, TheUnitMenuComesUpOnceAndSwitchesToTheChosenUnit)
     });
     ClickOn(App().GetNormalGUI(), kSelectUnit);
     ASSERT_TRUE(PumpUntil([&] { return closed > 0; }));
-    EXPECT_TRUE(PumpUntil([&] { return Main().GetTitle() == "CorvaneControl Deck - \"Booth\" ready"; }))
+    EXPECT_TRUE(PumpUntil([&] { return Main().GetTitle() == "CorvaneControl Deck - \"Booth\" ready (simulated unit)"; }))
         << Main().GetTitle().utf8_str().data();
     EXPECT_EQ(opened, 1) << "the button acted once, though the menu ran a loop inside its action";
     EXPECT_EQ(mSim->World().UnitGUID(1), CorvaneHAL::Instance()->mGUID);
@@ -204,7 +205,7 @@ TEST_F(ControlPanelWindowTest, TheAboutBoxNamesTheModelAndItsFirmware)
     wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
     Main().ProcessWindowEvent(about);
     ASSERT_EQ(dialogs.Dialogs().size(), 1u);
-    EXPECT_EQ(dialogs.Dialogs()[0].title, "CorvaneControl Deck");
+    EXPECT_EQ(dialogs.Dialogs()[0].title, "CorvaneControl Deck (simulated unit)");
     EXPECT_EQ(dialogs.Dialogs()[0].message, "CorvaneControl Deck Version 2.3.8404\n\n"
                                             "Corvane Deck XL firmware Version 1.2.300\n"
                                             "\n\nCorvaneControl Deck for Linux");
@@ -216,7 +217,7 @@ TEST_F(ControlPanelWindowTest, WithoutAUnitTheConnectionLostWindowComesUpCentred
     wxPluginGUIFrame* lost = App().GetConnectionLostFrame();
     ASSERT_TRUE(PumpUntil([&] { return lost->IsShown(); }));
     EXPECT_EQ(lost->GetClientSize(), wxSize(300, 56));
-    EXPECT_EQ(std::string(lost->GetTitle().utf8_str()), "FireWire Connection Lost");
+    EXPECT_EQ(std::string(lost->GetTitle().utf8_str()), "FireWire Connection Lost (simulated unit)");
     // A top-level window with a parent is centred over it: the floating window.
     ASSERT_EQ(lost->GetParent(), App().GetFloatFrame());
     const wxRect parent = App().GetFloatFrame()->GetScreenRect();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <poll.h>
+#include <utility>
 
 namespace gui_test {
 
@@ -37,7 +38,7 @@ std::string Property(Display* display, Window window, Atom property, Atom type)
 
 // Without a window manager the toolkit's top-level windows are the root's own children, and they carry
 // the process id and the UTF-8 title as the window manager hints say (_NET_WM_PID, _NET_WM_NAME).
-bool Shows(Display* display, pid_t pid, const std::string& title)
+std::optional<std::string> Shows(Display* display, pid_t pid, const std::function<bool(const std::string&)>& matches)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
@@ -47,8 +48,8 @@ bool Shows(Display* display, pid_t pid, const std::string& title)
     Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return false;
-    bool found = false;
+        return std::nullopt;
+    std::optional<std::string> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -56,7 +57,8 @@ bool Shows(Display* display, pid_t pid, const std::string& title)
         const std::string owner = Property(display, children[i], pidAtom, XA_CARDINAL);
         if (owner.size() < sizeof(long) || *reinterpret_cast<const long*>(owner.data()) != pid)
             continue;
-        found = title.empty() || Property(display, children[i], nameAtom, utf8) == title;
+        if (std::string title = Property(display, children[i], nameAtom, utf8); matches(title))
+            found = std::move(title);
     }
     if (children)
         XFree(children);
@@ -67,19 +69,27 @@ bool Shows(Display* display, pid_t pid, const std::string& title)
 
 bool WaitForProcessWindow(pid_t pid, const std::string& title, int limitMs)
 {
+    return WaitForProcessWindowTitle(
+               pid, [&](const std::string& shown) { return title.empty() || shown == title; }, limitMs)
+        .has_value();
+}
+
+std::optional<std::string> WaitForProcessWindowTitle(pid_t pid, const std::function<bool(const std::string&)>& matches,
+                                                     int limitMs)
+{
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return false;
+        return std::nullopt;
     // Every window mapped or renamed below the root wakes the wait, so it looks again only then.
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask | PropertyChangeMask);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    bool found = false;
+    std::optional<std::string> found;
     for (;;) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
         }
-        found = Shows(display, pid, title);
+        found = Shows(display, pid, matches);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (found || left.count() <= 0)
             break;

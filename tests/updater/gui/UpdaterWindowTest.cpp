@@ -74,6 +74,7 @@ public:
             mActedOn = panel;
             mActedAt = std::chrono::steady_clock::now();
             mMessages.push_back(panel->Message());
+            mTitles.push_back(std::string(panel->GetTitle().utf8_str()));
             mAct(*panel);
         } else if (std::chrono::steady_clock::now() - mActedAt > kPanelLimit) {
             ++mGaveUp;
@@ -82,6 +83,7 @@ public:
     }
 
     const std::vector<std::string>& Messages() const { return mMessages; }
+    const std::vector<std::string>& Titles() const { return mTitles; }
     int GaveUp() const { return mGaveUp; }
 
 private:
@@ -99,6 +101,7 @@ private:
     AlertPanel* mActedOn = nullptr;  // not owned
     std::chrono::steady_clock::time_point mActedAt;
     std::vector<std::string> mMessages;
+    std::vector<std::string> mTitles;
     int mGaveUp = 0;
 };
 
@@ -128,6 +131,8 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
     EXPECT_EQ(frame->StatusText(), "Click 'Update' to update your Corvane Deck's firmware");
     EXPECT_FALSE(frame->ProgressBar()->IsShown());
     EXPECT_EQ(platform::sim::ReadFirmwareVersionFile(unitDir, 0x01040118), 0x01040118u);
+    // The program runs on the simulated world: its window and its panels say so.
+    EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Corvane Deck Updater (simulated unit)");
 
     AlertAnswerer answerer([](AlertPanel& panel) { Click(wxWindow::FindWindowByLabel("Restart now", &panel)); });
     Click(frame->UpdateButton());
@@ -137,6 +142,7 @@ TEST(UpdaterWindow, AClickOnUpdateLoadsTheSimulatedUnitsFirmwareAndRestartNowAsk
 
     EXPECT_EQ(answerer.Messages(), std::vector<std::string>{"Update completed!  Your computer needs to be restarted "
                                                             "before you can use your Corvane Deck."});
+    EXPECT_EQ(answerer.Titles(), std::vector<std::string>{"Firmware Update (simulated unit)"});
     EXPECT_EQ(answerer.GaveUp(), 0);
     EXPECT_EQ(restart.Requests(), 1u);
     EXPECT_FALSE(frame->UpdateButton()->IsEnabled());
