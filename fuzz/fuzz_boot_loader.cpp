@@ -287,7 +287,7 @@ public:
             if (transfer.kind == Transfer::BootInfo && transfer.ok && transfer.signature)
                 next = 1;
             if (transfer.kind == Transfer::Request) {
-                if (transfer.ok && transfer.sequence != next)
+                if (transfer.sequence != next)
                     __builtin_trap();
                 ++next;
             }
