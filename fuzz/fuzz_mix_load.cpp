@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         platform::SetMainThread(&g_Main);
         const std::string made = fuzzing::ScratchFolder("mix-load");
         // Defaults files go here, not into the user's folders.
-        ::setenv("XDG_CONFIG_HOME", made.c_str(), 1);
+        fuzzing::KeepXdgFoldersIn(made);
         return made;
     }();
     // No defaults file from an earlier input: each input starts where the first did.

@@ -2,11 +2,15 @@
 // a device node and a sound card below them, then add, change, remove and other uevents with attributes
 // rewritten in between, against umockdev's testbed (real libudev over a fake sysfs and uevent socket;
 // run under umockdev-wrapper). Each device's node answers GET_INFO with any configuration ROM, or
-// refuses to open. No unit outlives the removal of its device.
+// refuses to open. Every unit listed is a device present with a node whose attributes, as its last add
+// or change announced them, name a unit of the family with the unit's GUID (read a second way, from the
+// kernel's documented formats): a change that makes a unit's device foreign withdraws the unit. No unit
+// outlives the removal of its device.
 #include "platform/Clock.h"
 #include "platform/linux/UdevDeviceRegistry.h"
 #include "platform/MainThread.h"
 #include "tests/support/ByteSource.h"
+#include "tests/support/SysfsAttributes.h"
 
 #include <linux/firewire-cdev.h>
 #include <umockdev.h>
@@ -94,7 +98,8 @@ std::string FamilyGuid(fuzzing::ByteSource& in)
     return text;
 }
 
-// An attribute text: the family's, another maker's, or any bytes.
+// An attribute text: the family's, another maker's, or any bytes up to the first NUL (the testbed
+// takes a C string).
 std::string Attribute(fuzzing::ByteSource& in, bool guid)
 {
     const uint8_t pick = in.Byte();
@@ -102,13 +107,19 @@ std::string Attribute(fuzzing::ByteSource& in, bool guid)
         return guid ? FamilyGuid(in) : kFamilyVendor;
     if (pick < 160)
         return guid ? "0x0011d1fffe00a1b2\n" : "0x0011d1\n";
-    return in.Text(kMaxText);
+    return in.Text(kMaxText).c_str();
 }
 
 struct Device {
     std::string name;
     std::string syspath;
     bool present = false;
+    bool withNode = false;
+    // The attributes in sysfs, and as the last add or change announced them (or as found at the start).
+    std::string vendor;
+    std::string guid;
+    std::string announcedVendor;
+    std::string announcedGuid;
 };
 
 UMockdevTestbed* Testbed()
@@ -139,11 +150,36 @@ void Add(UMockdevTestbed* testbed, Device& device, fuzzing::ByteSource& in, int&
                                               withNode ? "DEVNAME" : nullptr, devnode.c_str(), nullptr);
     device.syspath = path ? path : "";
     device.present = path != nullptr;
+    device.withNode = withNode;
+    device.vendor = device.announcedVendor = vendor;
+    device.guid = device.announcedGuid = guid;
     g_free(path);
     if (device.present && in.Byte() >= 192) {
         const std::string card = "card" + std::to_string(cards++);
         g_free(umockdev_testbed_add_device(testbed, "sound", card.c_str(), device.syspath.c_str(), "number", "1",
                                            nullptr, nullptr));
+    }
+}
+
+// Each unit listed stands for one device present, with a node, whose announced attributes name a unit
+// of the family with the unit's GUID.
+void CheckUnits(const UdevDeviceRegistry& registry, const std::vector<Device>& devices)
+{
+    const std::vector<CdevUnitNode> units = registry.UnitNodes();
+    for (size_t i = 0; i < units.size(); ++i) {
+        const CdevUnitNode& unit = units[i];
+        const Device* found = nullptr;
+        for (const Device& device : devices) {
+            if (device.present && device.withNode && "/dev/" + device.name == unit.devnode)
+                found = &device;
+        }
+        if (!found || !fuzzing::FamilyAttributes(found->announcedVendor, found->announcedGuid) ||
+            fuzzing::SysfsNumber(found->announcedGuid) != unit.guid)
+            __builtin_trap();
+        for (size_t j = 0; j < i; ++j) {
+            if (units[j].devnode == unit.devnode)
+                __builtin_trap();
+        }
     }
 }
 
@@ -177,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!registry.Start(false))
             __builtin_trap();
         main.Pump();
+        CheckUnits(registry, devices);
         const size_t events = in.Byte() % (kMaxEvents + 1);
         for (size_t e = 0; e < events; ++e) {
             Device& device = devices[in.Byte() % devices.size()];
@@ -189,14 +226,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             } else if (pick & 0x80) {
                 // A change that rewrites an attribute first.
                 const bool guid = pick & 0x40;
+                std::string& attribute = guid ? device.guid : device.vendor;
+                attribute = Attribute(in, guid);
                 umockdev_testbed_set_attribute(testbed, device.syspath.c_str(), guid ? "guid" : "vendor",
-                                               Attribute(in, guid).c_str());
+                                               attribute.c_str());
             }
             if (!device.present)
                 continue;
             umockdev_testbed_uevent(testbed, device.syspath.c_str(), action);
             registry.ProcessEvents(kEventWaitMs);
             main.Pump();
+            if (std::strcmp(action, "add") == 0 || std::strcmp(action, "change") == 0) {
+                device.announcedVendor = device.vendor;
+                device.announcedGuid = device.guid;
+            }
+            CheckUnits(registry, devices);
             // The kernel takes the device out of sysfs as it reports the removal.
             if (std::strcmp(action, "remove") == 0) {
                 umockdev_testbed_remove_device(testbed, device.syspath.c_str());

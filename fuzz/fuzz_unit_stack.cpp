@@ -93,7 +93,7 @@ void SetUp()
         platform::SetMainThread(&g_Main);
         // A unit switch saves and loads defaults files: keep them out of the user's folders, in a folder
         // of this process's own that goes with it.
-        ::setenv("XDG_CONFIG_HOME", fuzzing::ScratchFolder("unit-stack").c_str(), 1);
+        fuzzing::KeepXdgFoldersIn(fuzzing::ScratchFolder("unit-stack"));
         return true;
     }();
     (void)done;

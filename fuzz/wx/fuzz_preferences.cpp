@@ -30,12 +30,12 @@ struct Setup {
     Setup()
     {
         // Preferences live in the configuration folder, which here is the target's own.
-        const std::string folder = fuzzing::ScratchFolder("preferences");
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        fuzzing::KeepXdgFoldersIn(folder);
         wxSetAssertHandler(FailOnAssert);
         // wxFileConfig reports lines it skips through wx's log; the panel shows them, here they go nowhere.
         wxLog::EnableLogging(false);
     }
+    const std::string folder = fuzzing::ScratchFolder("preferences");
     wxInitializer wx;
 };
 
@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Setup setup;
     const std::string path = Preferences::FilePath();
+    if (!fuzzing::LiesInside(path, setup.folder))
+        __builtin_trap();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     fuzzing::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));

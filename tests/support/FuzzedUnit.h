@@ -126,8 +126,10 @@ private:
 };
 
 // One list of `count` coefficients with numbers from the input, read (op bit 7) or written through `avc`.
-// The numbers never change; the values change only through a read that succeeded. Returns the result.
-inline int TransferList(ByteSource& in, kvAVC& avc, uint8_t op, uint32_t count)
+// The numbers never change; the values change only through a read that succeeded. Returns the result;
+// `after`, when given, receives the list as the transfer left it.
+inline int TransferList(ByteSource& in, kvAVC& avc, uint8_t op, uint32_t count,
+                        std::vector<CoeffValue>* after = nullptr)
 {
     std::vector<CoeffValue> pairs(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -141,6 +143,8 @@ inline int TransferList(ByteSource& in, kvAVC& avc, uint8_t op, uint32_t count)
         if ((!read || result != 0) && pairs[i].value != before[i].value)
             __builtin_trap();
     }
+    if (after)
+        *after = pairs;
     return result;
 }
 

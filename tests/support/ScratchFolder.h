@@ -1,6 +1,9 @@
 // A folder of this process's own under the system's temporary folder, made once and removed when the
 // process ends, and whole-file reads and writes, for targets whose code under test works on files.
 #pragma once
+#include "platform/Paths.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +19,10 @@ namespace fuzzing {
 inline const std::string& ScratchFolder(const char* name)
 {
     static const std::string path = [name] {
-        const std::string made =
-            std::filesystem::temp_directory_path().string() + "/corvane-fuzz-" + name + "-" + std::to_string(::getpid());
+        // Absolute: the programs' path code rightly ignores a relative XDG folder and falls back on the
+        // user's own, so a relative TMPDIR must not make a relative scratch folder.
+        const std::string made = std::filesystem::absolute(std::filesystem::temp_directory_path()).string() +
+                                 "/corvane-fuzz-" + name + "-" + std::to_string(::getpid());
         std::filesystem::create_directories(made);
         return made;
     }();
@@ -30,6 +35,33 @@ inline const std::string& ScratchFolder(const char* name)
     }();
     (void)removal;
     return path;
+}
+
+// Whether `path` names `folder` or something below it; both absolute.
+inline bool LiesInside(const std::string& path, const std::string& folder)
+{
+    const std::filesystem::path inner = std::filesystem::path(path).lexically_normal();
+    const std::filesystem::path outer = std::filesystem::path(folder).lexically_normal();
+    if (!inner.is_absolute() || !outer.is_absolute())
+        return false;
+    // A trailing separator of the folder's counts as no component.
+    auto end = outer.end();
+    if (!outer.empty() && outer.filename().empty())
+        --end;
+    return std::mismatch(outer.begin(), end, inner.begin(), inner.end()).first == end;
+}
+
+// Points XDG_CONFIG_HOME and XDG_STATE_HOME at `folder`, which the target owns, and stops the process
+// unless the programs' own path code then puts their settings and state inside it: no input may touch
+// the user's files. Call before the first write.
+inline void KeepXdgFoldersIn(const std::string& folder)
+{
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    if (!LiesInside(platform::ConfigDir(), folder) || !LiesInside(platform::StateDir(), folder)) {
+        std::fprintf(stderr, "the programs' files would not go to %s\n", folder.c_str());
+        __builtin_trap();
+    }
 }
 
 // Replaces the file's content; a file that cannot be made is left alone (the code under test then sees
