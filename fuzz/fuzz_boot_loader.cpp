@@ -311,7 +311,6 @@ public:
             if (!SendBlock(block, sent, length)) {
                 // Only the end request follows, whatever it gives.
                 End();
-                ToleratedRestore();
                 return Done(kSWDownloadBlockFailed);
             }
             sent += length;
@@ -320,10 +319,8 @@ public:
             Restore();
             return Done(kSWDownloadEndFailed);
         }
-        if (!Reset(kStartApplication)) {
-            ToleratedRestore();
+        if (!Reset(kStartApplication))
             return Done(kSWDownloadStartFailed);
-        }
         return Done(kSWDownloadSuccess);
     }
 
@@ -423,12 +420,6 @@ private:
                });
     }
     void Restore() { Request(0x11, 1, {0}); }
-    // A restore request the protocol does not send here, let through for now.
-    void ToleratedRestore()
-    {
-        if (mAt < mSeen.size() && mSeen[mAt].kind == Transfer::Request && mSeen[mAt].command == 0x11)
-            Restore();
-    }
     // Nothing may follow the last step.
     SWDownloadError Done(SWDownloadError result)
     {
