@@ -44,6 +44,57 @@ function(corvane_tests folder)
   endif()
 endfunction()
 
+# A window test: label gui and a time limit per entry. Where Xvfb is found, each entry runs on an X server
+# of its own (cmake/on-own-display), and entries run side by side with each other and the rest; without
+# it they take turns on the display ctest runs under. GTK's accessibility bridge and GSettings would
+# start a D-Bus session on the display, which no window test needs; GTK, GLib and fontconfig keep memory
+# until exit on purpose. With PER_SUITE every test suite of the program is an entry <name>.<suite> of its
+# own, with a time limit of its own: the suites are listed after each link, so a new suite is never left
+# out, and ctest runs them in parallel.
+find_program(CORVANE_XVFB Xvfb)
+set(CORVANE_GUI_TIMEOUT 120)
+function(corvane_gui_test name target)
+  cmake_parse_arguments(arg "PER_SUITE" "" "" ${ARGN})
+  set(env "ASAN_OPTIONS=detect_leaks=0;NO_AT_BRIDGE=1;GSETTINGS_BACKEND=memory")
+  set(launcher)
+  set(lock)
+  if(CORVANE_XVFB)
+    set(launcher ${CMAKE_SOURCE_DIR}/cmake/on-own-display)
+  else()
+    set(lock RESOURCE_LOCK display)
+  endif()
+  if(NOT arg_PER_SUITE)
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}>)
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${CORVANE_GUI_TIMEOUT} ENVIRONMENT "${env}"
+                         ${lock})
+    return()
+  endif()
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DOUT=${suites} -P ${CMAKE_SOURCE_DIR}/cmake/GtestSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  list(JOIN lock " " lockText)
+  set(launcherText)
+  if(launcher)
+    set(launcherText "[==[${launcher}]==]")
+  endif()
+  # Read by ctest: before the first build there is one entry, which fails for want of the program.
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+  file(GENERATE OUTPUT ${entries} CONTENT "if(EXISTS [==[${suites}]==])
+  file(STRINGS [==[${suites}]==] suites)
+else()
+  set(suites NOT_BUILT)
+endif()
+foreach(suite IN LISTS suites)
+  add_test(\"${name}.\${suite}\" ${launcherText} [==[$<TARGET_FILE:${target}>]==] \"--gtest_filter=\${suite}.*\")
+  set_tests_properties(\"${name}.\${suite}\" PROPERTIES LABELS gui TIMEOUT ${CORVANE_GUI_TIMEOUT}
+                       ENVIRONMENT [==[${env}]==] WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] ${lockText})
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${entries})
+endfunction()
+
 # A folder whose programs are each named once in its CMakeLists.txt by a call to `call`, which records the
 # name in the folder's property <call>_named: a <prefix><name>.cpp left unnamed would silently not be built.
 function(corvane_require_named prefix call)

@@ -112,6 +112,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], gui_test::kSendToPanelSwitch) == 0)
         return gui_test::SendToPanel(argv[2], argv[3]);
     ::testing::InitGoogleTest(&argc, argv);
+    // The build lists the suites after each link, display or none.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new CorvaneControlApp);
     // gtest took its own flags; the program itself is only told to run on the simulated world.

@@ -1,5 +1,6 @@
 // A signal to the running control panel ends it as Quit does, even while one of its boxes is up: the
-// real program, a real signal, the box on the display.
+// real program, a real signal, the box on the display. Every start is a second of work under the
+// sanitizers, so the tests are spread over suites, each run with a time limit of its own.
 #include "GuiTestSupport.h"
 #include "ProcessWindows.h"
 
@@ -124,7 +125,7 @@ TEST(QuitOnSignal, ASignalWhileABoxIsUpEndsTheBoxAndThePanelQuitsAsQuitDoes)
     }
 }
 
-TEST(QuitOnSignal, ASignalThePanelWasStartedWithIgnoredStaysIgnoredAndTerminateStillQuits)
+TEST(QuitOnIgnoredSignal, ASignalThePanelWasStartedWithIgnoredStaysIgnoredAndTerminateStillQuits)
 {
     if (!gui_test::HasDisplay())
         GTEST_SKIP() << "no display";
@@ -165,7 +166,7 @@ TEST(QuitOnSignal, ASignalThePanelWasStartedWithIgnoredStaysIgnoredAndTerminateS
     }
 }
 
-TEST(QuitOnSignal, ADebugLogThatIsAFifoHoldsNeitherTheStartNorTheQuit)
+TEST(SignalledQuitFiles, ADebugLogThatIsAFifoHoldsNeitherTheStartNorTheQuit)
 {
     if (!gui_test::HasDisplay())
         GTEST_SKIP() << "no display";
@@ -188,7 +189,7 @@ TEST(QuitOnSignal, ADebugLogThatIsAFifoHoldsNeitherTheStartNorTheQuit)
     EXPECT_TRUE(fs::is_fifo(log)) << "left as it was";
 }
 
-TEST(QuitOnSignal, ASaveThatFailsAtASignalledQuitIsSaidOnStandardError)
+TEST(SignalledQuitFiles, ASaveThatFailsAtASignalledQuitIsSaidOnStandardError)
 {
     if (!gui_test::HasDisplay())
         GTEST_SKIP() << "no display";
