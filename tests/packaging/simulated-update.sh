@@ -2,7 +2,8 @@
 # An installed updater started with --simulate updates the simulated unit to the end, though no image
 # lies where it is installed: on a display of its own and with a scratch home, its Update button is
 # clicked as a user would, the unit's kept firmware version must become the simulated image's, the
-# restart question must show, and a SIGTERM then dismisses it and ends the updater with status 0.
+# restart question must show (both titled as the simulated unit's), and a SIGTERM then dismisses it and
+# ends the updater with status 0.
 # Usage: simulated-update.sh UPDATER   (needs xvfb-run and xdotool)
 set -euo pipefail
 fail() { echo "simulated update: $*" >&2; exit 1; }
@@ -12,9 +13,9 @@ if [ "${1:-}" != --on-display ]; then
   { [ -f "$1" ] && [ -x "$1" ]; } || fail "$1 is not a program"
   updater=$(realpath "$1")
   # The version of the images the simulated world makes: what the unit must end at.
-  header="$(dirname "$0")/../../sim/SimFirmwareImages.h"
-  version=$(sed -n 's/.*kSimImageVersion = 0x\([0-9A-Fa-f]\{8\}\);.*/\1/p' "$header" | tr A-F a-f)
-  [ -n "$version" ] || fail "no kSimImageVersion in $header"
+  header="$(dirname "$0")/../../protocol/FirmwareImageLayout.h"
+  version=$(sed -n 's/.*kSimulatorImageVersion = 0x\([0-9A-Fa-f]\{8\}\);.*/\1/p' "$header" | tr A-F a-f)
+  [ -n "$version" ] || fail "no kSimulatorImageVersion in $header"
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --on-display "$updater" "$version"
 fi
 updater=$2
@@ -70,7 +71,7 @@ poll() {
 }
 
 window=
-find_window() { window=$(xdotool search --onlyvisible --name '^Corvane Deck Updater$' | head -n 1) && [ -n "$window" ]; }
+find_window() { window=$(xdotool search --onlyvisible --name '^Corvane Deck Updater \(simulated unit\)$' | head -n 1) && [ -n "$window" ]; }
 poll 30 find_window || stop "the updater's window did not show"
 
 # Update is the bottom right button, inside the window's 16-pixel margin.
@@ -83,7 +84,7 @@ poll 120 updated \
   || stop "the simulated unit's firmware did not become version $version (it is: $(unit_version || echo none))"
 
 # An update that ends well asks to restart; a failed one offers to save its log instead.
-question() { xdotool search --onlyvisible --name '^Firmware Update$' >/dev/null; }
+question() { xdotool search --onlyvisible --name '^Firmware Update \(simulated unit\)$' >/dev/null; }
 poll 60 question || stop "the updater did not ask to restart after the update"
 
 kill -TERM "$pid"
