@@ -547,8 +547,8 @@ SWDownloadError MacDownloader::DownloadBCDOver1394()
         result = SendBlock(block, sent, mImage.data() + sent, length);
         if (result != kIOReturnSuccess) {
             CLog::log.LogMessage("%s : SendBlock returned error 0x%x\n", kDownloadSignature, Hex(result));
-            // The end request alone: a half-written image stays in the boot loader, which can take a new
-            // download; asking it to run normally could start that image.
+            // The end request alone, no restore: the boot loader keeps the half-written image and stays
+            // ready to take a new download.
             EndUpdate();
             return kSWDownloadBlockFailed;
         }
