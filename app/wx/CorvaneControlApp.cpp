@@ -319,8 +319,6 @@ void CorvaneControlApp::CreateWindows()
         new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kFloatStyle, nullptr);
     mMainFrame =
         new MyFrame(*mController, facade, mNormalGUI.get(), mShrinkGUI.get(), mAC3GUI.get(), kMainStyle, mFloatFrame);
-    for (MyFrame* frame : {mFloatFrame.get(), mMainFrame.get()})
-        frame->SetTitle(WindowTitle(MyFrame::kTitle));
     mFloatFrame->SelectGUI(false);
     mMainFrame->SelectGUI(false);
 

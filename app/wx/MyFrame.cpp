@@ -52,8 +52,8 @@ wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(AppController& controller, PPlugIn* facade, CorvaneGUI* normal, CorvaneGUI* shrink,
                  CorvaneGUI* ac3, long style, MyFrame* partner)
-    : wxPluginGUIFrame(nullptr, 0, kTitle, style, true), mController(&controller), mNormalLayout(normal),
-      mShrinkLayout(shrink), mAC3Layout(ac3)
+    : wxPluginGUIFrame(nullptr, 0, CorvaneControlApp::WindowTitle(kTitle), style, true), mController(&controller),
+      mNormalLayout(normal), mShrinkLayout(shrink), mAC3Layout(ac3)
 {
     BuildMenus();
     mFacade = facade;
