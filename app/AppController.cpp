@@ -70,7 +70,8 @@ void AppController::LoadStartupFile()
 {
     // A named file whose values were not taken (unreadable, refused or declined) leaves a start without a
     // file: the unit's defaults, quietly, so the session still belongs to the unit. Never both. A start
-    // asks whether to load a file that does not fit the unit once: after a No, the defaults file gets it too.
+    // asks whether to load a file that does not fit the unit once: after a No, the defaults file gets it too,
+    // and is kept aside as if declined itself.
     Mismatch mismatch = Mismatch::kAsk;
     if (!mFileName.empty()) {
         const LoadOutcome::Kind named = Load(mFileName, kMixFileId, mQuiet).kind;

@@ -3,7 +3,8 @@
 // switching. It owns the model and the facade; it reaches the windows only through AppUI. Main thread only.
 //
 // A defaults file belongs to one unit: the controller keeps track of which unit the model's values belong
-// to (loaded for it, or set while it was current) and saves a defaults file only under that unit.
+// to (loaded for it, or set while it was current) and saves a defaults file only under that unit, and
+// never over a defaults file it left in place.
 #pragma once
 #include "app/AppUI.h"
 #include "app/MixFile.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ public:
     void CreateFacade(PluginGUI* normalLayout);
     // The command-line file, else the current unit's defaults file (quietly); the latter too when the
     // command-line file's values were not taken. A No to the first's mismatch question also declines the
-    // second's, unasked. Before any window exists.
+    // second's, unasked, which is then kept aside as one declined. Before any window exists.
     void LoadStartupFile();
     // The connection-lost window as the unit's state says and the ready status; the start is complete.
     void ShowFirstState();
@@ -197,15 +199,17 @@ private:
     // False when the mismatch was declined (by the user, or by `mismatch`): nothing was applied.
     bool ApplyMixValues(Mismatch mismatch);
     void AfterMixLoad(float previousRateCode);
-    // Saves only when the model's values belong to `guid`.
+    // Saves only when the model's values belong to `guid`, and never over a file left in place.
     void SaveDefaultsFile(uint64_t guid);
-    // The unit's defaults file, quietly; a unit without one takes the model as it is, and so does one
-    // whose file the user declined for not fitting it: the session is then saved over the file at the
-    // next save. One that cannot be read, or that the checks refuse, is moved aside (said on standard
-    // error) and the unit is then one without a file; left in place it would keep every later save of the
-    // unit away. Only a regular file is moved: anything else there is left alone and never saved over.
+    // The unit's defaults file, quietly; a unit without one takes the model as it is. One that the user
+    // declined for not fitting the unit, one that cannot be read, and one that the checks refuse, is
+    // moved aside (said on standard error) and the unit is then one without a file: a declined one keeps
+    // the session, saved at the next save. Only a regular file is moved: anything else there, and a file
+    // that cannot be moved, is left in place, which standard error says once, and the unit gets no
+    // defaults save for the rest of the run, whatever is loaded later.
     void LoadDefaultsFile(uint64_t guid, Mismatch mismatch = Mismatch::kAsk);
-    void SetDamagedDefaultsAside(uint64_t guid, const std::string& path, const std::string& problem);
+    // Moves the file to its name with `suffix` and the time after it, and adopts; or leaves it in place.
+    void SetDefaultsAside(uint64_t guid, const std::string& path, const char* suffix, const std::string& problem);
     // With no defaults file to lose, the model's values become the unit's.
     void AdoptIfNoDefaultsFile(uint64_t guid);
     // The model's values become the unit's; never those of no unit.
@@ -231,6 +235,7 @@ private:
     int32_t mEventRead = 0;
     int32_t mLastSampleRate = 0;
     uint64_t mValuesOwner = CorvaneHAL::kNoUnitChosen;
+    std::set<uint64_t> mLeftInPlace;   // units whose defaults file is left in place: never saved for this run
     bool mFrozen = false;
     bool mSettingAvailability = false;
     std::vector<float> mFrozenValues;   // what the exit saves, taken when frozen

@@ -66,6 +66,10 @@ void AppController::SaveDefaultsFile(uint64_t guid)
     // a real unit's. Values that belong to another unit, or to none, never go into this unit's file.
     if (guid == kAllOnesGUID || guid == CorvaneHAL::kNoUnitChosen || guid != mValuesOwner)
         return;
+    // A file left in place stays the user's for the rest of the run, whatever was loaded since: a save
+    // would go over it, or through a link to where it leads. Standard error said so when it was left.
+    if (mLeftInPlace.count(guid) != 0)
+        return;
     // Without a configuration folder there is nowhere to keep one. A folder that cannot be made fails
     // the save, which says why.
     if (platform::ConfigDir().empty())
@@ -85,26 +89,37 @@ void AppController::LoadDefaultsFile(uint64_t guid, Mismatch mismatch)
     }
     const LoadOutcome outcome = Load(path, kMixFileId, true, mismatch);
     // No to a file that does not fit the unit keeps the session as it is, and that session is the unit's:
-    // the exit saves it, as it would after any start.
+    // the exit saves it, as it would after any start. The file declined is kept aside first, for the user
+    // to load once the unit is set to match it, as the question says.
     if (outcome.kind == LoadOutcome::kDeclined)
-        Adopt(guid);
+        SetDefaultsAside(guid, path, AppTexts::kDeclinedSuffix,
+                         std::string(AppTexts::kDefaultsFileFailed) + path + AppTexts::kFileDeclined);
     else if (outcome.kind == LoadOutcome::kUnreadable)
-        SetDamagedDefaultsAside(guid, path, MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead,
-                                                                 path, outcome.error));
+        SetDefaultsAside(guid, path, AppTexts::kDamagedSuffix,
+                         MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead, path,
+                                              outcome.error));
     else if (outcome.kind == LoadOutcome::kRefused)
-        SetDamagedDefaultsAside(guid, path, MixFile::FailureText(MixFile::FileRole::kDefaults, path, outcome.refusal));
+        SetDefaultsAside(guid, path, AppTexts::kDamagedSuffix,
+                         MixFile::FailureText(MixFile::FileRole::kDefaults, path, outcome.refusal));
 }
 
-void AppController::SetDamagedDefaultsAside(uint64_t guid, const std::string& path, const std::string& problem)
+void AppController::SetDefaultsAside(uint64_t guid, const std::string& path, const char* suffix,
+                                     const std::string& problem)
 {
-    const std::string suffix = AppTexts::kDamagedSuffix + platform::UtcStamp(platform::WallClockSeconds());
+    // Left once, left for the run: standard error has said so, and no save will take its place.
+    if (mLeftInPlace.count(guid) != 0)
+        return;
     std::string aside;
-    if (const int error = platform::SetAside(path, suffix, &aside); error != 0) {
-        // Not adopted: with the defaults file still there, no save goes over it.
+    if (const int error = platform::SetAside(path, suffix + platform::UtcStamp(platform::WallClockSeconds()), &aside);
+        error != 0) {
+        // Not adopted, and never saved over: with the file still there, whatever is loaded later stays
+        // out of it too.
+        mLeftInPlace.insert(guid);
         if (error == EISDIR || error == EINVAL)
-            SayOnStandardError(problem + AppTexts::kNotAFileLeft);
+            SayOnStandardError(problem + AppTexts::kNotAFileLeft + AppTexts::kSettingsNotKept);
         else
-            SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd);
+            SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd +
+                               AppTexts::kSettingsNotKept);
         return;
     }
     SayOnStandardError(problem + AppTexts::kMovedAside + aside + AppTexts::kMovedAsideEnd);

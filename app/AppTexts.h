@@ -53,18 +53,25 @@ constexpr const char* kNotARegularFile = "Not a regular file";
 constexpr const char* kNotThisFormat = "Not a mix file of this format";
 constexpr const char* kWrongLength = "Wrong length";
 constexpr const char* kCorrupt = "Corrupt";
-// After a defaults file's failure: where it was kept (the path, then kMovedAsideEnd), or why it could not
-// be (the system's reason, then kNotMovedAsideEnd).
+// A defaults file that the user declined (or that a No to the named start-up file declined unasked) for
+// not fitting the unit: kDefaultsFileFailed, the path, this.
+constexpr const char* kFileDeclined = "\" was not loaded: it does not fit the unit as it is set now.";
+// After a defaults file's failure or its decline: where it was kept (the path, then kMovedAsideEnd), or why it
+// could not be (the system's reason, then kNotMovedAsideEnd and kSettingsNotKept).
 constexpr const char* kMovedAside = " It was kept as \"";
 constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
 constexpr const char* kNotMovedAside = " It could not be moved aside: ";
-constexpr const char* kNotMovedAsideEnd = "; the unit's settings are not saved over it.";
+constexpr const char* kNotMovedAsideEnd = ", so it is left as it is.";
 // After the failure of a defaults file that is no file (a folder, a FIFO, a link to one): only a file is
-// moved aside.
-constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is, and the unit's settings are not "
-                                      "saved over it.";
-// Appended to a defaults file's name, with the time, when it is set aside.
+// moved aside. Then kSettingsNotKept.
+constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is.";
+// Said once of a unit whose defaults file is left in place: nothing loaded later is saved for it either.
+constexpr const char* kSettingsNotKept =
+    " The unit's settings are not kept: nothing is saved for it until the panel is started again.";
+// Appended to a defaults file's name, with the time, when it is set aside: one that could not be read or
+// that the checks refused, or one declined.
 constexpr const char* kDamagedSuffix = ".damaged-";
+constexpr const char* kDeclinedSuffix = ".declined-";
 
 // A start that could take the single-instance lock nowhere: this, each place tried ("place": why, between
 // semicolons), the end.

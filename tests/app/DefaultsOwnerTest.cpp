@@ -1,5 +1,6 @@
 // A defaults file belongs to one unit: it gets only values loaded for that unit or set while it was
-// current, and a file that was never loaded is never replaced. Played on the real layouts and windows.
+// current, and a file that was never loaded is never replaced; one declined is kept aside before the
+// session takes its place. Played on the real layouts and windows.
 #include "PanelRig.h"
 
 #include "app/MixFile.h"
@@ -33,6 +34,7 @@ struct UnitFile {
 struct Expect {
     enum Kind { kAbsent, kUntouched, kMarker } kind = kAbsent;
     float marker = 0.0f;
+    bool declinedAside = false;   // what it held before is kept beside it, as declined
 };
 
 // Every parameter at its default, the rate selector at 44.1 kHz (or 48 kHz), the marker set.
@@ -104,7 +106,7 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
          true,
          [](DefaultsOwnerTest& t) { t.SetMarker(0.375f); },
          {{Expect::kMarker, 0.375f}}},
-        {"No to the start-up question, then quit: the session is the unit's",
+        {"No to the start-up question, then quit: the session is the unit's, the file declined kept aside",
          {{Before::kMarkerAt48k, 0.125f}, {Before::kNone}},
          false,
          [](DefaultsOwnerTest& t) {
@@ -112,8 +114,9 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
              EXPECT_EQ(t.Marker(), 0.5f);
              t.SetMarker(0.375f);
          },
-         {{Expect::kMarker, 0.375f}, {Expect::kAbsent}}},
-        {"No to the question at a unit switch, then quit: the session goes to the unit switched to",
+         {{Expect::kMarker, 0.375f, true}, {Expect::kAbsent}}},
+        {"No to the question at a unit switch, then quit: the session goes to the unit switched to, its file "
+         "declined kept aside",
          {{Before::kMarker, 0.125f}, {Before::kMarkerAt48k, 0.25f}},
          false,
          [](DefaultsOwnerTest& t) {
@@ -123,7 +126,7 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
              EXPECT_EQ(t.Marker(), 0.375f);
              t.SetMarker(0.625f);
          },
-         {{Expect::kMarker, 0.375f}, {Expect::kMarker, 0.625f}}},
+         {{Expect::kMarker, 0.375f}, {Expect::kMarker, 0.625f, true}}},
         {"a damaged defaults file at the start, then quit: it was moved aside, so the unit has none",
          {{Before::kDamaged, 0.125f}, {Before::kNone}},
          false,
@@ -196,6 +199,16 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
         for (size_t unit = 0; unit < c.after.size(); ++unit) {
             SCOPED_TRACE(unit);
             const std::vector<uint8_t> bytes = FileBytes(DefaultsOf(unit));
+            // The files set aside as declined, whatever the time in their names.
+            std::vector<std::vector<uint8_t>> declined;
+            const std::string prefix = DefaultsOf(unit) + ".declined-";
+            for (const auto& entry : std::filesystem::directory_iterator(ConfigDir()))
+                if (entry.path().string().compare(0, prefix.size(), prefix) == 0)
+                    declined.push_back(FileBytes(entry.path().string()));
+            if (c.after[unit].declinedAside)
+                EXPECT_EQ(declined, std::vector<std::vector<uint8_t>>{written[unit]});
+            else
+                EXPECT_TRUE(declined.empty());
             switch (c.after[unit].kind) {
             case Expect::kAbsent:
                 EXPECT_FALSE(std::filesystem::exists(DefaultsOf(unit)));

@@ -1,7 +1,8 @@
 // The file a start begins from: a file named on the command line whose values are not taken leaves the
-// start to the unit's defaults file; a defaults file that cannot be read, or that the checks refuse, is
-// kept aside, said on standard error, and the session is the unit's again and saved. Played on the real
-// layouts and windows.
+// start to the unit's defaults file; a defaults file that cannot be read, that the checks refuse, or that
+// is declined for not fitting the unit, is kept aside, said on standard error, and the session is the unit's
+// again and saved. One that is left in place is never saved over, whatever is loaded later. Played on the
+// real layouts and windows.
 #include "PanelRig.h"
 
 #include "app/MixFile.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,10 @@ private:
 
 class StartupFileTest : public RigTest {
 public:
+    // What the tables' sessions use.
     using AppTest::TempPath;
+    using RigTest::mRig;
+    using RigTest::Press;
 
 protected:
     void SetUp() override
@@ -156,36 +161,161 @@ TEST_F(StartupFileTest, ANamedFileWhoseValuesAreNotTakenLeavesTheStartToTheUnits
     }
 }
 
-// The question whether to load a file that does not fit the unit comes once per start, and a No leaves
-// the session the unit's, saved at quit over the file that was declined.
-TEST_F(StartupFileTest, ANoToTheRateQuestionIsAskedOnceAndTheSessionIsSavedAtQuit)
+// The three ways a defaults file is declined for not fitting the unit.
+enum class Decline {
+    kAtStart,      // No to the start-up question
+    kNamedFirst,   // No to a named start-up file's question declines the defaults file too, unasked
+    kAtSwitch,     // No to the question at a unit switch: the second unit's file would get the first's session
+};
+
+const char* DeclineName(Decline way)
 {
-    for (const bool named : {false, true}) {
-        SCOPED_TRACE(named ? "a named file and the defaults file, both at 48 kHz" : "the defaults file at 48 kHz");
+    return way == Decline::kAtStart ? "the defaults file declined at the start"
+           : way == Decline::kNamedFirst ? "a named file declined, and with it the defaults file"
+                                         : "the second unit's defaults file declined at a unit switch";
+}
+
+// The question whether to load a file that does not fit the unit comes once per start, and a No leaves
+// the session the unit's, saved at quit; the file declined is kept aside beside itself first, for the
+// user to load once the unit matches it, and standard error says where.
+TEST_F(StartupFileTest, ADeclinedDefaultsFileIsKeptAsideSaidOnStandardErrorAndTheSessionSavedAtQuit)
+{
+    for (const Decline way : {Decline::kAtStart, Decline::kNamedFirst, Decline::kAtSwitch}) {
+        SCOPED_TRACE(DeclineName(way));
         NewWorld();
-        WriteBytes(DefaultsOf(0), MixFileWith(kInDefaults, true));
-        const std::string path = TempPath("48k.cvdck");
-        WriteBytes(path, MixFileWith(0.75f, true));
+        fs::remove_all(ConfigDir());
+        fs::create_directories(ConfigDir());
+        const bool atSwitch = way == Decline::kAtSwitch;
+        const size_t unit = atSwitch ? 1 : 0;
+        const std::string path = DefaultsOf(unit);
+        const std::vector<uint8_t> declined = MixFileWith(kInDefaults, true);
+        WriteBytes(path, declined);
+        if (atSwitch)
+            WriteBytes(DefaultsOf(0), MixFileWith(0.25f));
+        const std::string named = TempPath("48k.cvdck");
+        WriteBytes(named, MixFileWith(0.75f, true));
         mRig.messages.clear();
         mRig.answer = false;
 
-        mRig.Start(named ? path : std::string());
+        ::testing::internal::CaptureStderr();
+        mRig.Start(way == Decline::kNamedFirst ? named : std::string());
+        if (atSwitch) {
+            EXPECT_EQ(Marker(), 0.25f);
+            mRig.Edit(kMarker, 0.625f);   // unit 42's, saved at the switch
+            mRig.App().SelectUnit(1);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
 
-        ASSERT_EQ(mRig.messages.size(), 1u);
+        ASSERT_EQ(mRig.messages.size(), 1u) << "one question, whichever file it was about";
         EXPECT_THAT(mRig.messages[0].text, HasSubstr("originally saved at 48 kHz, but your Corvane Deck is "
                                                      "currently set to 44.1 kHz."));
-        EXPECT_EQ(Marker(), kFactory);
+        const std::string aside = path + ".declined-" + kNowStamp;
+        EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path +
+                                    "\" was not loaded: it does not fit the unit as it is set now. It was kept as \"" +
+                                    aside + "\", and the unit's settings are saved anew.\n"));
+        EXPECT_EQ(FileBytes(aside), declined);
+        EXPECT_EQ(mRig.App().GetValuesOwner(), GuidOf(unit));
+        EXPECT_EQ(Marker(), atSwitch ? 0.625f : kFactory);
         mRig.Edit(kMarker, kEdited);
         mRig.Quit();
-        EXPECT_EQ(MarkerIn(DefaultsOf(0)), kEdited);
-        EXPECT_EQ(MarkerIn(path), 0.75f);
+        EXPECT_EQ(MarkerIn(path), kEdited);
+        EXPECT_EQ(FileBytes(aside), declined);
+        EXPECT_EQ(MarkerIn(named), 0.75f);
+        if (atSwitch) {
+            EXPECT_EQ(MarkerIn(DefaultsOf(0)), 0.625f);
+        }
 
         // The file now fits the unit: the next start asks nothing.
         mRig.messages.clear();
         mRig.Start();
+        if (atSwitch)
+            mRig.App().SelectUnit(1);
         EXPECT_THAT(mRig.messages, IsEmpty());
         EXPECT_EQ(Marker(), kEdited);
         mRig.Quit();
+    }
+}
+
+// A declined file that cannot be moved aside stays as it was: nothing is adopted, nothing is saved over
+// it, not even a file loaded later, and standard error says why, once.
+TEST_F(StartupFileTest, ADeclinedDefaultsFileThatCannotBeMovedAsideIsLeftAndNeverSavedOver)
+{
+    enum class Block { kEveryNameTaken, kReadOnlyFolder };
+    for (const Block block : {Block::kEveryNameTaken, Block::kReadOnlyFolder}) {
+        // Root renames in any folder (capabilities(7), CAP_DAC_OVERRIDE).
+        if (block == Block::kReadOnlyFolder && ::geteuid() == 0)
+            continue;
+        for (const Decline way : {Decline::kAtStart, Decline::kNamedFirst, Decline::kAtSwitch}) {
+            const bool readOnly = block == Block::kReadOnlyFolder;
+            SCOPED_TRACE(std::string(DeclineName(way)) + (readOnly ? ", in a read-only folder"
+                                                                   : ", every name to keep it under taken"));
+            NewWorld();
+            fs::permissions(ConfigDir(), fs::perms::owner_all, fs::perm_options::add);
+            fs::remove_all(ConfigDir());
+            fs::create_directories(ConfigDir());
+            const bool atSwitch = way == Decline::kAtSwitch;
+            const size_t unit = atSwitch ? 1 : 0;
+            const std::string path = DefaultsOf(unit);
+            const std::vector<uint8_t> declined = MixFileWith(kInDefaults, true);
+            WriteBytes(path, declined);
+            if (atSwitch)
+                WriteBytes(DefaultsOf(0), MixFileWith(0.25f));
+            const std::string aside = path + ".declined-" + kNowStamp;
+            if (!readOnly) {
+                WriteBytes(aside, {1});
+                for (int k = 2; k <= 100; ++k)
+                    WriteBytes(aside + "-" + std::to_string(k), {1});
+            }
+            const std::string named = TempPath("48k.cvdck");
+            WriteBytes(named, MixFileWith(0.75f, true));
+            const std::string later = TempPath("later.cvdck");
+            WriteBytes(later, MixFileWith(0.875f));
+            if (readOnly)
+                fs::permissions(ConfigDir(), fs::perms::owner_write, fs::perm_options::remove);
+            const auto entries = std::distance(fs::directory_iterator(ConfigDir()), fs::directory_iterator());
+            mRig.messages.clear();
+            mRig.answer = false;
+
+            ::testing::internal::CaptureStderr();
+            mRig.Start(way == Decline::kNamedFirst ? named : std::string());
+            if (atSwitch) {
+                mRig.Edit(kMarker, 0.625f);
+                mRig.App().SelectUnit(1);
+            }
+            EXPECT_NE(mRig.App().GetValuesOwner(), GuidOf(unit)) << "nothing adopted";
+            // A file handed over later is loaded, but is not the unit's to keep either.
+            mRig.App().OpenMixFileFromDesktop(later);
+            EXPECT_EQ(Marker(), 0.875f);
+            mRig.Edit(kMarker, kEdited);
+            mRig.Quit();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+
+            std::vector<std::string> boxes;
+            for (const ShownMessage& message : mRig.messages)
+                boxes.push_back(message.text);
+            // In a read-only folder unit 42's own save at the switch fails too, and says so.
+            ASSERT_EQ(boxes.size(), atSwitch && readOnly ? 2u : 1u);
+            if (boxes.size() == 2) {
+                EXPECT_EQ(boxes[0],
+                          "The defaults file \"" + DefaultsOf(0) + "\" could not be saved: Permission denied.");
+            }
+            EXPECT_THAT(boxes.back(), HasSubstr("originally saved at 48 kHz"));
+            const std::string left = ": The defaults file \"" + path +
+                                     "\" was not loaded: it does not fit the unit as it is set now. It could not be "
+                                     "moved aside: " +
+                                     (readOnly ? "Permission denied" : "File exists") +
+                                     ", so it is left as it is. The unit's settings are not kept: nothing is saved "
+                                     "for it until the panel is started again.\n";
+            EXPECT_THAT(said, HasSubstr(left));
+            EXPECT_EQ(said.find(left), said.rfind(left)) << "said once";
+            EXPECT_EQ(FileBytes(path), declined);
+            EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), fs::directory_iterator()), entries)
+                << "nothing new beside it";
+            if (!readOnly) {
+                EXPECT_EQ(FileBytes(aside), std::vector<uint8_t>{1});
+            }
+            fs::permissions(ConfigDir(), fs::perms::owner_all, fs::perm_options::add);
+        }
     }
 }
 
@@ -293,11 +423,13 @@ TEST_F(StartupFileTest, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkSaved
 }
 
 // What is no file in the defaults file's place, or leads to none, is the user's and stays as it is: nothing
-// is moved, nothing is saved over it, and standard error says why.
+// is moved, nothing is saved over it or where it leads, whatever is loaded later, and standard error says
+// why, once.
 TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNeverSavedOver)
 {
-    const std::string notAFile = " It is not a file, so it is left as it is, and the unit's settings are not saved "
-                                 "over it.\n";
+    const std::string notKept = " The unit's settings are not kept: nothing is saved for it until the panel is "
+                                "started again.\n";
+    const std::string notAFile = " It is not a file, so it is left as it is." + notKept;
     struct Case {
         const char* name;
         std::function<void(const std::string& path, const std::string& elsewhere)> make;
@@ -319,25 +451,61 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
          "Is a directory." + notAFile},
         {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
          "Not a regular file." + notAFile},
-        {"a link to nothing: a save would put a file where it leads",
+        {"a link to nothing in a folder that is there: a save would put a file where it leads",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/deck.cvdck", path);
+         },
+         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
+         "is." + notKept},
+        {"a link to nothing in a folder that is not",
          [](const std::string& path, const std::string& elsewhere) {
              fs::create_symlink(elsewhere + "/unmounted/deck.cvdck", path);
          },
-         "No such file or directory. It could not be moved aside: No such file or directory; the unit's settings "
-         "are not saved over it.\n"},
+         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
+         "is." + notKept},
         {"a link loop",
          [](const std::string& path, const std::string&) {
              fs::create_symlink(path + ".other", path);
              fs::create_symlink(path, path + ".other");
          },
-         "Too many levels of symbolic links. It could not be moved aside: Too many levels of symbolic links; the "
-         "unit's settings are not saved over it.\n"},
+         "Too many levels of symbolic links. It could not be moved aside: Too many levels of symbolic links, so it "
+         "is left as it is." + notKept},
     };
-    // Every entry under `root`, with a link's text or a file's bytes: what must stay as it was.
-    auto snapshot = [](const std::string& root) {
+    // What the session does before the quit: a defaults save is owed to no file left in place, whatever
+    // makes the values the unit's.
+    struct Later {
+        const char* name;
+        std::function<void(StartupFileTest&, const std::string& file)> run;
+    };
+    const Later laters[] = {
+        {"nothing loaded", [](StartupFileTest&, const std::string&) {}},
+        {"a mix file handed over",
+         [](StartupFileTest& t, const std::string& file) { t.mRig.App().OpenMixFileFromDesktop(file); }},
+        {"a mix file loaded from the dialog",
+         [](StartupFileTest& t, const std::string& file) {
+             t.mRig.chosenFile = file;
+             t.Press(Param::kLoadSettingsFile);
+         }},
+        {"a unit switch away and back, then a mix file handed over",
+         [](StartupFileTest& t, const std::string& file) {
+             t.mRig.App().SelectUnit(1);
+             t.mRig.App().SelectUnit(0);
+             t.mRig.App().OpenMixFileFromDesktop(file);
+         }},
+        {"a mix file handed over, a unit switch away and back",
+         [](StartupFileTest& t, const std::string& file) {
+             t.mRig.App().OpenMixFileFromDesktop(file);
+             t.mRig.App().SelectUnit(1);
+             t.mRig.App().SelectUnit(0);
+         }},
+    };
+    // Every entry under `root`, with a link's text or a file's bytes, but `skip`: what must stay as it was.
+    auto snapshot = [](const std::string& root, const std::string& skip) {
         std::vector<std::string> entries;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             std::string line = entry.path().string();
+            if (line == skip)
+                continue;
             if (entry.is_symlink())
                 line += " -> " + fs::read_symlink(entry.path()).string();
             else if (entry.is_regular_file())
@@ -348,30 +516,41 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
         return entries;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NewWorld();
-        fs::remove_all(ConfigDir());
-        fs::create_directories(ConfigDir());
-        const std::string elsewhere = TempPath("home");
-        fs::remove_all(elsewhere);
-        fs::create_directories(elsewhere);
-        const std::string path = DefaultsOf(0);
-        c.make(path, elsewhere);
-        const std::vector<std::string> config = snapshot(ConfigDir());
-        const std::vector<std::string> home = snapshot(elsewhere);
-        mRig.messages.clear();
+        for (const Later& later : laters) {
+            SCOPED_TRACE(std::string(c.name) + ", then " + later.name);
+            NewWorld();
+            fs::remove_all(ConfigDir());
+            fs::create_directories(ConfigDir());
+            const std::string elsewhere = TempPath("home");
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            const std::string path = DefaultsOf(0);
+            c.make(path, elsewhere);
+            const std::string file = TempPath("session.cvdck");
+            WriteBytes(file, MixFileWith(0.75f));
+            // Unit 43, switched to and from, has no defaults file: it takes the session and keeps it.
+            const std::string other = DefaultsOf(1);
+            const std::vector<std::string> config = snapshot(ConfigDir(), other);
+            const std::vector<std::string> home = snapshot(elsewhere, other);
+            mRig.messages.clear();
 
-        ::testing::internal::CaptureStderr();
-        mRig.Start();
-        const std::string said = ::testing::internal::GetCapturedStderr();
+            ::testing::internal::CaptureStderr();
+            mRig.Start();
+            later.run(*this, file);
+            if (std::string(later.name) != "nothing loaded") {
+                EXPECT_EQ(Marker(), 0.75f);
+            }
+            mRig.Edit(kMarker, kEdited);
+            mRig.Quit();
+            const std::string said = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path + "\" could not be read: " + c.said));
-        EXPECT_THAT(mRig.messages, IsEmpty());
-        mRig.Edit(kMarker, kEdited);
-        mRig.Quit();
-        EXPECT_THAT(mRig.messages, IsEmpty()) << "no save was tried over it";
-        EXPECT_EQ(snapshot(ConfigDir()), config);
-        EXPECT_EQ(snapshot(elsewhere), home);
+            const std::string left = ": The defaults file \"" + path + "\" could not be read: " + c.said;
+            EXPECT_THAT(said, HasSubstr(left));
+            EXPECT_EQ(said.find(notKept), said.rfind(notKept)) << "said once";
+            EXPECT_THAT(mRig.messages, IsEmpty()) << "no save was tried over it";
+            EXPECT_EQ(snapshot(ConfigDir(), other), config);
+            EXPECT_EQ(snapshot(elsewhere, other), home);
+        }
     }
 }
 
