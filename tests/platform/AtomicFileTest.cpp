@@ -438,8 +438,8 @@ TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
              ::chmod(d.File("state/run.log").c_str(), 0444);
          },
          "run.log-2"},
-        {"a link to nothing", [](const ScratchDir& d) { fs::create_symlink("../home/nothing", d.File("state/run.log")); },
-         "run.log-2"},
+        {"a link to nothing",
+         [](const ScratchDir& d) { fs::create_symlink("../home/nothing", d.File("state/run.log")); }, "run.log-2"},
         {"an absolute link to nothing",
          [](const ScratchDir& d) { fs::create_symlink(d.File("home/nothing"), d.File("state/run.log")); }, "run.log-2"},
         {"a link to a file of the user's",
@@ -450,10 +450,12 @@ TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
              fs::create_symlink("run.log", d.File("state/loop-b"));
          },
          "run.log-2"},
-        {"a link to a folder", [](const ScratchDir& d) { fs::create_directory_symlink("../home/Music", d.File("state/run.log")); },
+        {"a link to a folder",
+         [](const ScratchDir& d) { fs::create_directory_symlink("../home/Music", d.File("state/run.log")); },
          "run.log-2"},
         {"a folder", [](const ScratchDir& d) { fs::create_directories(d.File("state/run.log/inner")); }, "run.log-2"},
-        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("state/run.log").c_str(), 0600), 0); }, "run.log-2"},
+        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("state/run.log").c_str(), 0600), 0); },
+         "run.log-2"},
         {"links at two names",
          [](const ScratchDir& d) {
              fs::create_symlink("../home/notes.txt", d.File("state/run.log"));
@@ -502,8 +504,10 @@ TEST(AtomicFileTest, ANewFileThatCannotBeWrittenLeavesNothing)
          EACCES},
         {"every name taken",
          [](const ScratchDir& d) {
-             for (int k = 1; k <= kNamesTried; ++k)
-                 fs::create_symlink("../home/nothing", d.File("state/run.log") + (k == 1 ? "" : "-" + std::to_string(k)));
+             for (int k = 1; k <= kNamesTried; ++k) {
+                 const std::string name = d.File("state/run.log") + (k == 1 ? "" : "-" + std::to_string(k));
+                 fs::create_symlink("../home/nothing", name);
+             }
          },
          nullptr, EEXIST},
         {"no folder", [](const ScratchDir& d) { fs::remove(d.File("state")); }, nullptr, ENOENT},
