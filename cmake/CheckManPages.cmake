@@ -3,7 +3,9 @@
 # Run by ctest: cmake -DSOURCE_DIR=... -P CheckManPages.cmake
 set(corvane-control-deck.1 --simulate --help --version CORVANE_SIM XDG_STATE_HOME)
 set(corvane-deck-updater.1 --simulate --help --version CORVANE_SIM XDG_STATE_HOME
-    "ships no firmware image" DeckXL.bcd DeckSL.bcd)
+    "ships no firmware image" DeckXL.bcd DeckSL.bcd
+    "$XDG_STATE_HOME/corvane-control-deck/CorvaneDeckUpdater-<UTC time>.log"
+    "A line on standard error names the file saved, or says why the log could not be saved")
 set(corvane-deck-driver-helper.8 "unbind|bind GUID" pkexec org.corvane.deck.driver-handover)
 foreach(name corvane-control-deck.1 corvane-deck-updater.1 corvane-deck-driver-helper.8)
   set(page ${SOURCE_DIR}/doc/${name})

@@ -154,13 +154,22 @@ int SyncFolder(const std::string& folder)
     return error;
 }
 
-// rename(2) that fails with EEXIST instead of replacing `to`. File systems without RENAME_NOREPLACE
-// answer EINVAL (rename(2)); there the check and the rename are two steps.
+// rename(2) that fails with EEXIST instead of replacing `to`; like rename(2) it follows no link at `to`.
+// File systems without RENAME_NOREPLACE answer EINVAL (rename(2)); there link(2), which fails with EEXIST
+// on any name taken, a link to nothing included, and follows no link at its new path, puts the file at
+// `to` before the old name goes. Only where neither works are the check and the rename two steps.
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    // link(2): EPERM or EOPNOTSUPP where the file system makes no hard links.
+    if (errno != EPERM && errno != EOPNOTSUPP)
         return errno;
     struct stat existing {};
     if (::lstat(to.c_str(), &existing) == 0)
@@ -220,8 +229,10 @@ int AtomicFile::Create(const std::string& path)
 int AtomicFile::CreateNew(const std::string& path)
 {
     Discard();
-    if (const int error = FollowLinks(path, &mPath); error != 0)
-        return error;
+    // Not followed: a new file has nothing to replace, so a link at its name is a taken name like any
+    // other, never a way to the place it points at. The temporary's O_EXCL and the no-replace rename
+    // follow no link either.
+    mPath = path;
     // Nothing is replaced, so what lies at the name now has no say in the new file's mode.
     return CreateTemporary(kNewFileMode & ~g_ProcessUmask);
 }

@@ -29,7 +29,9 @@ public:
     int Commit(std::span<const uint8_t> bytes);
 
     // As Create, for a file that replaces nothing: CommitAsNew puts it at `path`, or when that name is
-    // taken at `path` with "-2", "-3" and so on after it, and says which in `committedTo`.
+    // taken at `path` with "-2", "-3" and so on after it, and says which in `committedTo`. No link at
+    // those names is followed: whatever lies there, a link to nothing or a link loop too, takes the name.
+    // EEXIST when every name tried is taken.
     int CreateNew(const std::string& path);
     int CommitAsNew(std::span<const uint8_t> bytes, std::string* committedTo);
 
@@ -47,8 +49,8 @@ private:
 int WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 int WriteFileAtomically(const std::string& path, std::string_view text);
 
-// CreateNew and CommitAsNew in one: a new file, never over anything; `writtenTo` gets its name. 0 or an
-// errno value.
+// CreateNew and CommitAsNew in one: a new file, never over anything nor through a link; `writtenTo` gets
+// its name. 0 or an errno value.
 int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, std::string* writtenTo);
 int WriteNewFile(const std::string& path, std::string_view text, std::string* writtenTo);
 

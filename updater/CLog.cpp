@@ -41,9 +41,9 @@ bool CLog::SaveToFile(const char* path) const
     return path && platform::WriteFileAtomically(path, Text()) == 0;
 }
 
-bool CLog::SaveToNewFile(const std::string& path, std::string* savedTo) const
+int CLog::SaveToNewFile(const std::string& path, std::string* savedTo) const
 {
-    return platform::WriteNewFile(path, Text(), savedTo) == 0;
+    return platform::WriteNewFile(path, Text(), savedTo);
 }
 
 void CLog::Clear()

@@ -20,9 +20,10 @@ public:
     // Writes every line, byte for byte and in order, replacing `path` only once all is written.
     // False when the file cannot be written; the lines stay in memory either way.
     bool SaveToFile(const char* path) const;
-    // As SaveToFile, but never over an existing file: at `path`, or when that is taken at `path` with
-    // "-2", "-3" and so on after it. `savedTo` gets the name.
-    bool SaveToNewFile(const std::string& path, std::string* savedTo) const;
+    // As SaveToFile, but never over anything nor through a link (platform::WriteNewFile): at `path`, or
+    // when that is taken at `path` with "-2", "-3" and so on after it. `savedTo` gets the name. 0 or the
+    // errno value of why the file is not there.
+    int SaveToNewFile(const std::string& path, std::string* savedTo) const;
     void Clear();
 
     std::vector<std::string> Lines() const;

@@ -390,15 +390,26 @@ void UnitFlasherController::OfferLogSave()
 void UnitFlasherController::SaveLogUnasked()
 {
     // The log of a failed update is lost with the program. Kept in the folder the save panel proposes,
-    // under a name of its own ("CorvaneDeckUpdater-20261218T031000Z.log"), never over a log saved there.
+    // under a name of its own ("CorvaneDeckUpdater-20261218T031000Z.log"), never over anything there nor
+    // through a link. No one is asked, so standard error says where it went, or why nowhere.
     const std::string folder = LogFolder();
-    if (folder.empty())
-        return;
-    const std::string proposed = text::kLogFileName;
-    const size_t dot = proposed.rfind('.');
-    const std::string name = proposed.substr(0, dot) + "-" + platform::UtcStamp(platform::WallClockSeconds()) +
-                             proposed.substr(dot);
-    CLog::log.LogMessage("%s", text::kLogTrailer);
-    std::string savedTo;
-    CLog::log.SaveToNewFile(folder + "/" + name, &savedTo);
+    std::string said = std::string(text::kProgramName) + ": ";
+    if (folder.empty()) {
+        said.append(text::kLogNotSavedUnasked).append(text::kNoStateFolder);
+    } else {
+        const std::string proposed = text::kLogFileName;
+        const size_t dot = proposed.rfind('.');
+        const std::string name = proposed.substr(0, dot) + "-" +
+                                 platform::UtcStamp(platform::WallClockSeconds()) + proposed.substr(dot);
+        CLog::log.LogMessage("%s", text::kLogTrailer);
+        std::string savedTo;
+        const int error = CLog::log.SaveToNewFile(folder + "/" + name, &savedTo);
+        if (error == 0)
+            said.append(text::kLogSavedUnasked).append(savedTo);
+        else
+            said.append(text::kLogNotSavedUnasked).append(" in ").append(folder).append(": ").append(
+                error == EEXIST ? name + text::kEveryLogNameTaken : std::string(std::strerror(error)));
+    }
+    std::fprintf(stderr, "%s\n", said.c_str());
+    std::fflush(stderr);
 }

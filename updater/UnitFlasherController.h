@@ -86,7 +86,8 @@ private:
     void updateWorkerThread();
     void ShowOutcome(uint32_t result);
     void OfferLogSave();
-    // After a failed update that a quit is waiting on: the log goes to the file the panel proposes.
+    // After a failed update that a quit is waiting on: the log goes to a new file in the folder the panel
+    // proposes, and a line on standard error names it or says why it could not be saved.
     void SaveLogUnasked();
     // The log with its closing line at `path`; false when it could not be written.
     static bool SaveLog(const std::string& path);

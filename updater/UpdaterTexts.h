@@ -1,7 +1,11 @@
-// Every text the updater's window shows: status lines, alert panels and the log's save panel.
+// Every text the updater's window shows: status lines, alert panels and the log's save panel; and its
+// lines on standard error.
 #pragma once
 
 namespace updater_text {
+
+// The program's name in its own messages.
+constexpr const char* kProgramName = "corvane-deck-updater";
 
 // Status texts.
 constexpr const char* kInvitation = "Click 'Update' to update your Corvane Deck's firmware";
@@ -45,5 +49,13 @@ constexpr const char* kLogNotSaved = "The firmware updater log could not be save
 constexpr const char* kSaveLogTitle = "Save firmware updater log file...";
 constexpr const char* kLogFileName = "CorvaneDeckUpdater.log";
 constexpr const char* kLogTrailer = "This is a firmware updater log!\n";
+
+// On standard error, after the program's name and ": ", once the log of a failed update that a quit was
+// waiting on has been saved unasked: the first text and the file; or the second text, then the third, or
+// " in ", the folder, ": " and why (the system's error text, or the first name tried and the last text).
+constexpr const char* kLogSavedUnasked = "the failed update's log was saved to ";
+constexpr const char* kLogNotSavedUnasked = "the failed update's log could not be saved";
+constexpr const char* kNoStateFolder = ": there is no home folder to keep it in";
+constexpr const char* kEveryLogNameTaken = " and every name the updater tries after it are taken";
 
 } // namespace updater_text

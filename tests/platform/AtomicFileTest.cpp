@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -412,41 +413,127 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
     }
 }
 
+// A new file replaces nothing, so no link at a name it may take is followed: whatever lies there takes the
+// name, and the file goes to the next free one in the same folder. Nothing the links point at, in the
+// user's folder beside it, is made or changed.
 TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
 {
     struct Case {
         const char* name;
-        std::vector<const char*> taken;   // names already there, each holding "taken"
-        const char* writtenTo;
+        void (*arrange)(const ScratchDir&);   // puts things at "state/run.log" and on; "home" is the user's
+        const char* writtenTo;                // in "state"
     };
     const Case cases[] = {
-        {"a free name", {}, "run.log"},
-        {"a taken name", {"run.log"}, "run.log-2"},
-        {"names taken twice", {"run.log", "run.log-2"}, "run.log-3"},
+        {"a free name", [](const ScratchDir&) {}, "run.log"},
+        {"a file", [](const ScratchDir& d) { WriteAll(d.File("state/run.log"), "taken"); }, "run.log-2"},
+        {"names taken twice",
+         [](const ScratchDir& d) {
+             WriteAll(d.File("state/run.log"), "taken");
+             WriteAll(d.File("state/run.log-2"), "taken");
+         },
+         "run.log-3"},
+        {"a file the user may not write",
+         [](const ScratchDir& d) {
+             WriteAll(d.File("state/run.log"), "taken");
+             ::chmod(d.File("state/run.log").c_str(), 0444);
+         },
+         "run.log-2"},
+        {"a link to nothing",
+         [](const ScratchDir& d) { fs::create_symlink("../home/nothing", d.File("state/run.log")); }, "run.log-2"},
+        {"an absolute link to nothing",
+         [](const ScratchDir& d) { fs::create_symlink(d.File("home/nothing"), d.File("state/run.log")); }, "run.log-2"},
+        {"a link to a file of the user's",
+         [](const ScratchDir& d) { fs::create_symlink("../home/notes.txt", d.File("state/run.log")); }, "run.log-2"},
+        {"a link loop",
+         [](const ScratchDir& d) {
+             fs::create_symlink("loop-b", d.File("state/run.log"));
+             fs::create_symlink("run.log", d.File("state/loop-b"));
+         },
+         "run.log-2"},
+        {"a link to a folder",
+         [](const ScratchDir& d) { fs::create_directory_symlink("../home/Music", d.File("state/run.log")); },
+         "run.log-2"},
+        {"a folder", [](const ScratchDir& d) { fs::create_directories(d.File("state/run.log/inner")); }, "run.log-2"},
+        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(::mkfifo(d.File("state/run.log").c_str(), 0600), 0); },
+         "run.log-2"},
+        {"links at two names",
+         [](const ScratchDir& d) {
+             fs::create_symlink("../home/notes.txt", d.File("state/run.log"));
+             fs::create_symlink("../home/nothing", d.File("state/run.log-2"));
+         },
+         "run.log-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        for (const char* name : c.taken)
-            WriteAll(dir.File(name), "taken");
-        std::string writtenTo;
-        ASSERT_EQ(platform::WriteNewFile(dir.File("run.log"), std::string_view("new"), &writtenTo), 0);
-        EXPECT_EQ(writtenTo, dir.File(c.writtenTo));
-        EXPECT_EQ(ReadAll(writtenTo), "new");
-        for (const char* name : c.taken)
-            EXPECT_EQ(ReadAll(dir.File(name)), "taken") << name;
-        // Only the new file was added: no temporary is left.
-        EXPECT_EQ(Names(dir.Path()).size(), c.taken.size() + 1);
-    }
+        fs::create_directories(dir.File("state"));
+        fs::create_directories(dir.File("home/Music/album"));
+        WriteAll(dir.File("home/notes.txt"), "the user's notes");
+        c.arrange(dir);
+        const auto home = FolderSnapshot(dir.File("home"));
+        auto state = FolderSnapshot(dir.File("state"));
 
-    // A folder or a file the user may not write in the name's place is no reason to fail: it is passed by.
-    ScratchDir dir;
-    fs::create_directories(dir.File("run.log"));
-    WriteAll(dir.File("run.log-2"), "taken");
-    ::chmod(dir.File("run.log-2").c_str(), 0444);
-    std::string writtenTo;
-    ASSERT_EQ(platform::WriteNewFile(dir.File("run.log"), std::string_view("new"), &writtenTo), 0);
-    EXPECT_EQ(writtenTo, dir.File("run.log-3"));
-    EXPECT_EQ(ReadAll(dir.File("run.log-2")), "taken");
-    EXPECT_TRUE(fs::is_directory(dir.File("run.log")));
+        std::string writtenTo;
+        EXPECT_EQ(platform::WriteNewFile(dir.File("state/run.log"), std::string_view("new"), &writtenTo), 0);
+
+        EXPECT_EQ(writtenTo, dir.File("state/") + c.writtenTo);
+        // The new file, and nothing else: no temporary is left, and what took the names is as it was.
+        state[c.writtenTo] = "file holding new";
+        EXPECT_EQ(FolderSnapshot(dir.File("state")), state);
+        EXPECT_EQ(FolderSnapshot(dir.File("home")), home);
+    }
+}
+
+// Whatever stops the new file leaves nothing behind.
+TEST(AtomicFileTest, ANewFileThatCannotBeWrittenLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(const ScratchDir&);
+        int (*write)(const std::string& folder);   // run as a plain user when the tests run as root
+        int error;
+    };
+    constexpr int kNamesTried = 100;
+    const Case cases[] = {
+        {"a folder that may not be written",
+         [](const ScratchDir& d) { ::chmod(d.File("state").c_str(), 0555); },
+         [](const std::string& folder) {
+             std::string writtenTo;
+             return platform::WriteNewFile(folder + "/state/run.log", std::string_view("new"), &writtenTo);
+         },
+         EACCES},
+        {"every name taken",
+         [](const ScratchDir& d) {
+             for (int k = 1; k <= kNamesTried; ++k) {
+                 const std::string name = d.File("state/run.log") + (k == 1 ? "" : "-" + std::to_string(k));
+                 fs::create_symlink("../home/nothing", name);
+             }
+         },
+         nullptr, EEXIST},
+        {"no folder", [](const ScratchDir& d) { fs::remove(d.File("state")); }, nullptr, ENOENT},
+        {"a file in the folder's place",
+         [](const ScratchDir& d) {
+             fs::remove(d.File("state"));
+             WriteAll(d.File("state"), "a file");
+         },
+         nullptr, ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directories(dir.File("state"));
+        fs::create_directories(dir.File("home"));
+        c.arrange(dir);
+        const auto before = FolderSnapshot(dir.Path());
+        int error = 0;
+        if (c.write) {
+            error = AsPlainUser(dir.Path(), c.write);
+        } else {
+            std::string writtenTo;
+            error = platform::WriteNewFile(dir.File("state/run.log"), std::string_view("new"), &writtenTo);
+            EXPECT_EQ(writtenTo, "");
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(FolderSnapshot(dir.Path()), before);
+    }
 }

@@ -345,29 +345,39 @@ TEST_F(Download, AFaultWritingBlockDataEndsTheUpdateWithTheEndRequestAlone)
     EXPECT_TRUE(downloader.IsOpen()) << "the caller closes";
 }
 
-// What follows each failure, in the boot loader's own terms: the command codes and results of the
-// download's table, written out here rather than taken from the program's names.
+// What follows each failure, in the boot loader's own terms: the command codes, results and standard
+// output lines of the download's table, written out here rather than taken from the program's names.
 TEST_F(Download, EachFailureIsFollowedByItsOwnRequestsAndResult)
 {
     constexpr uint8_t kResetCode = 2, kStartCode = 4, kBlockCode = 5, kEndCode = 6, kRestoreCode = 0x11;
+    const std::string kStartAborted = "Download aborted, start download failed.\n";
     struct Case {
         const char* name;
         std::function<void()> script;
         uint8_t failing;                    // the command whose last request failed
         std::vector<std::pair<uint8_t, std::vector<uint32_t>>> after;   // requests written after it
         int result;
+        std::string out;                    // standard output
     } cases[] = {
-        {"halt", [this] { unit->SetHaltFails(true); }, kResetCode, {}, 2},
+        {"halt", [this] { unit->SetHaltFails(true); }, kResetCode, {}, 2, ""},
         {"start request", [this] { unit->SetSilent(bootloader::kCmdBeginUpdate, true); }, kStartCode,
-         {{kRestoreCode, {0}}}, 2},
+         {{kRestoreCode, {0}}}, 2, kStartAborted},
+        // The first start request is answered; the second cannot be written.
+        {"second start request",
+         [this] {
+             FailWhere([](const SimBootTransfer& t) { return IsRequest(t, bootloader::kCmdBeginUpdate); },
+                       [](int n) { return n == 2 ? kIOReturnError : kIOReturnSuccess; });
+         },
+         kStartCode, {{kRestoreCode, {0}}}, 2, kStartAborted},
         {"block",
          [this] {
              FailWhere([](const SimBootTransfer& t) { return IsRequest(t, bootloader::kCmdSendBlock); },
                        [](int n) { return n == 2 ? kIOReturnError : kIOReturnSuccess; });
          },
-         kBlockCode, {{kEndCode, {}}}, 9},
-        {"end", [this] { unit->SetRejectImage(true); }, kEndCode, {{kRestoreCode, {0}}}, 3},
-        {"start of the application", [this] { unit->SetStartFails(true); }, kResetCode, {}, 2},
+         kBlockCode, {{kEndCode, {}}}, 9, ""},
+        {"end", [this] { unit->SetRejectImage(true); }, kEndCode, {{kRestoreCode, {0}}}, 3,
+         "End Update with Error 0xe00002bc\n"},
+        {"start of the application", [this] { unit->SetStartFails(true); }, kResetCode, {}, 2, ""},
     };
     for (const Case& c : cases) {
         unit->SetMaxBlockSizes({kBlockSize});
@@ -375,7 +385,7 @@ TEST_F(Download, EachFailureIsFollowedByItsOwnRequestsAndResult)
         Prepare();
         testing::internal::CaptureStdout();
         EXPECT_EQ(static_cast<int>(Run()), c.result) << c.name;
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
         const auto requests = Requests();
         auto failed = std::find_if(requests.rbegin(), requests.rend(),
                                    [&](const SeenRequest& r) { return r.command == c.failing; });

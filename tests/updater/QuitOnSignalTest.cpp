@@ -9,6 +9,7 @@
 
 #include "UnitFlasherFakes.h"
 #include "UpdaterFixture.h"
+#include "tests/support/FolderSnapshot.h"
 #include "WindowTexts.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
@@ -20,6 +21,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using platform::FireWireAudioDriver;
 using Call = platform::sim::SimDriverControl::Call;
@@ -150,6 +156,17 @@ struct QuitOnSignal : ::testing::Test {
             if (run->poster.RunQueued() == 0)
                 break;
         }
+    }
+    // Starts the update and holds it in the wait after the end request, while the boot loader checks the
+    // image: the download runs and its outcome is not yet known.
+    void HoldAfterTheEndRequest()
+    {
+        clock.HoldAt([](uint64_t ms) { return ms == 4000; });
+        run->controller.OnClickUpdate();
+        FinishChecks();
+        ASSERT_TRUE(clock.WaitUntilHeld());
+        run->poster.RunQueued();
+        ASSERT_EQ(run->view.Status(), kFinishing);
     }
     // Until the worker has ended and the main thread has nothing left to do.
     void Settle()
@@ -394,13 +411,7 @@ TEST_P(QuitWhileTheDownloadRuns, IsRefusedThenCarriedOutOnceTheOutcomeIsShown)
     const platform::WallClockSource wallClock = platform::SetWallClockSource([] { return int64_t{1797390000}; });
     const std::string savedLog = sameSecondLog + "-2";
     unit->SetRejectImage(GetParam().rejected);
-    // Held in the wait after the end request, while the boot loader checks the image.
-    clock.HoldAt([](uint64_t ms) { return ms == 4000; });
-    run->controller.OnClickUpdate();
-    FinishChecks();
-    ASSERT_TRUE(clock.WaitUntilHeld());
-    run->poster.RunQueued();
-    ASSERT_EQ(run->view.Status(), kFinishing);
+    ASSERT_NO_FATAL_FAILURE(HoldAfterTheEndRequest());
 
     Deliver(SIGTERM);
     Deliver(SIGINT);
@@ -443,6 +454,198 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DownloadCase{"Succeeding", false, kSucceeded, kImageVersion},
                       DownloadCase{"RejectedByTheUnit", true, kFailed, kUnitVersion}),
     [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
+
+// What lies where the log of a failed update that a quit waited on is saved unasked: at its first names in
+// the state folder, or in the state folder's place. "home" is a folder of the user's that links point into.
+struct UnaskedLogCase {
+    const char* name;
+    void (*arrange)(const std::string& state, const std::string& home);
+    const char* savedAs;   // the log's name in the state folder; null when it is not saved
+    const char* why;       // when it is not saved, what standard error says after the folder and ": "
+    bool readOnly = false;   // the state folder may not be written
+    bool noHome = false;     // neither XDG_STATE_HOME nor a home folder
+};
+
+void PrintTo(const UnaskedLogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+namespace {
+
+constexpr const char* kFirstLogName = "CorvaneDeckUpdater-20261216T030000Z.log";
+
+// Root passes every permission check (capabilities(7), CAP_DAC_OVERRIDE), so while a folder that may not
+// be written must stop the save, the calling thread alone works on files as nobody: the file-system user
+// id is the thread's own (setfsuid(2), made through the system call, which acts on the calling thread),
+// and changing it from 0 takes those capabilities from the thread until it is 0 again.
+class AsNobodyOnThisThread {
+public:
+    explicit AsNobodyOnThisThread(bool needed) : mNeeded(needed && ::geteuid() == 0)
+    {
+        if (mNeeded)
+            ::syscall(SYS_setfsuid, kNobody);
+    }
+    ~AsNobodyOnThisThread()
+    {
+        if (mNeeded)
+            ::syscall(SYS_setfsuid, 0);
+    }
+    AsNobodyOnThisThread(const AsNobodyOnThisThread&) = delete;
+    AsNobodyOnThisThread& operator=(const AsNobodyOnThisThread&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool mNeeded;
+};
+
+std::vector<std::string> UpdaterLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("corvane-deck-updater: "))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class QuitBeforeAFailedDownloadEnds : public QuitOnSignal, public ::testing::WithParamInterface<UnaskedLogCase> {
+protected:
+    ScopedEnv mStateHome{"XDG_STATE_HOME", scratch.File("state").c_str()};
+};
+
+TEST_P(QuitBeforeAFailedDownloadEnds, KeepsTheLogInANewFileOfTheStateFolderAndSaysWhere)
+{
+    const UnaskedLogCase& c = GetParam();
+    const std::string stateHome = scratch.File("state");
+    const std::string state = stateHome + "/corvane-control-deck";
+    const std::string home = scratch.File("home");
+    ASSERT_TRUE(platform::MakeDirs(state));
+    ASSERT_TRUE(platform::MakeDirs(home + "/Music/album"));
+    WriteAll(home + "/notes.txt", "the user's notes\n");
+    c.arrange(state, home);
+    if (c.readOnly) {
+        ASSERT_EQ(::chmod(state.c_str(), 0555), 0);
+        ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);   // nobody may reach the folder, not write it
+    }
+    std::optional<ScopedEnv> noStateHome, noHomeVariable;
+    platform::HomeLookup homeLookup = nullptr;
+    if (c.noHome) {
+        noStateHome.emplace("XDG_STATE_HOME", nullptr);
+        noHomeVariable.emplace("HOME", nullptr);
+        homeLookup = platform::SetHomeLookup([] { return std::string(); });
+    }
+    const auto homeBefore = FolderSnapshot(home);
+    const auto stateBefore = FolderSnapshot(stateHome);
+    const platform::WallClockSource wallClock = platform::SetWallClockSource([] { return int64_t{1797390000}; });
+    unit->SetRejectImage(true);
+    ASSERT_NO_FATAL_FAILURE(HoldAfterTheEndRequest());
+    Deliver(SIGTERM);
+    clock.Release();
+    testing::internal::CaptureStderr();
+    {
+        AsNobodyOnThisThread asNobody(c.readOnly);
+        Settle();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::SetWallClockSource(wallClock);
+    if (c.noHome)
+        platform::SetHomeLookup(homeLookup);
+    ASSERT_EQ(run->view.Status(), kFailed);
+    ASSERT_EQ(run->view.closed, 1);
+
+    auto stateAfter = FolderSnapshot(stateHome);
+    std::string line;
+    if (c.savedAs) {
+        const std::string saved = std::string("corvane-control-deck/") + c.savedAs;
+        const std::string text = stateAfter[saved];
+        EXPECT_TRUE(text.starts_with("file holding ")) << text;
+        EXPECT_NE(text.find("download failed"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(kLogTrailer)) << text;
+        stateAfter.erase(saved);
+        line = "corvane-deck-updater: the failed update's log was saved to " + state + "/" + c.savedAs;
+    } else if (c.noHome) {
+        line = "corvane-deck-updater: the failed update's log could not be saved: there is no home folder to "
+               "keep it in";
+    } else {
+        line = "corvane-deck-updater: the failed update's log could not be saved in " + state + ": " + c.why;
+    }
+    // Besides the log, nothing was made or changed: no temporary, no file at or beside a link's target.
+    EXPECT_EQ(stateAfter, stateBefore);
+    EXPECT_EQ(FolderSnapshot(home), homeBefore);
+    EXPECT_EQ(UpdaterLines(said), std::vector<std::string>{line}) << said;
+    EndRun();
+    ExpectUnitLeftSafe(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuitOnSignal, QuitBeforeAFailedDownloadEnds,
+    ::testing::Values(
+        UnaskedLogCase{"NothingThere", [](const std::string&, const std::string&) {}, kFirstLogName, nullptr},
+        UnaskedLogCase{"AFile",
+                       [](const std::string& state, const std::string&) {
+                           WriteAll(state + "/" + kFirstLogName, "a log saved in the same second\n");
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"ALinkToNothing",
+                       [](const std::string& state, const std::string& home) {
+                           std::filesystem::create_symlink(home + "/nothing", state + "/" + kFirstLogName);
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"ALinkToAFileOfTheUsers",
+                       [](const std::string& state, const std::string& home) {
+                           std::filesystem::create_symlink(home + "/notes.txt", state + "/" + kFirstLogName);
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"ALinkLoop",
+                       [](const std::string& state, const std::string&) {
+                           std::filesystem::create_symlink("loop", state + "/" + kFirstLogName);
+                           std::filesystem::create_symlink(kFirstLogName, state + "/loop");
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"ALinkToAFolder",
+                       [](const std::string& state, const std::string& home) {
+                           std::filesystem::create_directory_symlink(home + "/Music", state + "/" + kFirstLogName);
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"AFolder",
+                       [](const std::string& state, const std::string&) {
+                           ASSERT_TRUE(platform::MakeDirs(state + "/" + kFirstLogName + "/inner"));
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"AFIFO",
+                       [](const std::string& state, const std::string&) {
+                           ASSERT_EQ(::mkfifo((state + "/" + kFirstLogName).c_str(), 0600), 0);
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-2", nullptr},
+        UnaskedLogCase{"LinksAtTwoNames",
+                       [](const std::string& state, const std::string& home) {
+                           std::filesystem::create_symlink(home + "/notes.txt", state + "/" + kFirstLogName);
+                           std::filesystem::create_symlink(home + "/nothing", state + "/" + kFirstLogName + "-2");
+                       },
+                       "CorvaneDeckUpdater-20261216T030000Z.log-3", nullptr},
+        UnaskedLogCase{"EveryNameTaken",
+                       [](const std::string& state, const std::string&) {
+                           WriteAll(state + "/" + kFirstLogName, "taken\n");
+                           for (int k = 2; k <= 100; ++k)
+                               WriteAll(state + "/" + kFirstLogName + "-" + std::to_string(k), "taken\n");
+                       },
+                       nullptr,
+                       "CorvaneDeckUpdater-20261216T030000Z.log and every name the updater tries after it are "
+                       "taken"},
+        UnaskedLogCase{"AReadOnlyStateFolder", [](const std::string&, const std::string&) {}, nullptr,
+                       "Permission denied", true},
+        UnaskedLogCase{"AFileInTheStateFolderPlace",
+                       [](const std::string& state, const std::string&) {
+                           std::filesystem::remove(state);
+                           WriteAll(state, "not a folder\n");
+                       },
+                       nullptr, "Not a directory"},
+        UnaskedLogCase{"NoHomeFolder", [](const std::string&, const std::string&) {}, nullptr, nullptr, false, true}),
+    [](const ::testing::TestParamInfo<UnaskedLogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QuitOnSignal, WhileTheRestartQuestionIsUpDismissesItAndEnds)
 {

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/wx/WxMainThreadPoster.h"
 #include "platform/wx/WxSignalWatch.h"
+#include "updater/UpdaterTexts.h"
 
 #include <wx/app.h>
 
@@ -30,7 +31,7 @@ public:
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
     // The program's name in its own messages.
-    static constexpr const char* kProgramName = "corvane-deck-updater";
+    static constexpr const char* kProgramName = updater_text::kProgramName;
 
 private:
     void OnQueryEndSession(wxCloseEvent& event);

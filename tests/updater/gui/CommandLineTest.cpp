@@ -14,6 +14,9 @@ const std::vector<std::string> kHelp = {
     "  XDG_STATE_HOME   where the state folder below is (default ~/.local/state)\n",
     "  $XDG_STATE_HOME/corvane-control-deck/\n",
     "CorvaneDeckUpdater.log",
+    "  $XDG_STATE_HOME/corvane-control-deck/CorvaneDeckUpdater-<UTC time>.log\n",
+    "with -2, -3 ... after the name",
+    "a line on standard error names the file, or\n      says why it could not be saved\n",
 };
 
 } // namespace
