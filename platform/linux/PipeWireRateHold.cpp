@@ -41,13 +41,13 @@ int PipeWireRateHold::Force(int card, uint32_t hz)
     const bool maybeWritten = result == 0 || result == PipeWireSettings::kNoAnswer;
     if (!maybeWritten)
         return result;
-    if (!stillOurs) {
+    if (!stillOurs)
         mEarlier = now;
-        mOurs.clear();
-    } else if (result == 0) {
-        // The daemon took this value after all of ours before it: those are no longer there.
-        mOurs.clear();
-    }
+    // Of what we wrote before, the daemon can still hold only the value it showed, and not even that
+    // once it has answered this write.
+    mOurs.clear();
+    if (stillOurs && result != 0)
+        mOurs.push_back(now);
     if (!IsOurs(ours))
         mOurs.push_back(ours);
     mCards.insert(card);
@@ -90,6 +90,7 @@ bool PipeWireRateHold::PutBack()
         mOurs.clear();
         return false;
     }
+    mOurs.assign(1, now);   // the only one of ours the daemon can still hold
     if (mPipeWire.WriteForcedRate(mEarlier) != 0)
         return false;
     mOurs.clear();

@@ -37,8 +37,9 @@ private:
     PipeWireRate& mPipeWire;
     mutable std::mutex mMutex;
     std::set<int> mCards;
-    // What we wrote that the daemon may hold: the last value it took, and every value written after it
-    // whose answer came too late to tell. Empty once nothing is held and no restore is owed.
+    // What we wrote that the daemon may hold: the last value it took or showed us, and every value
+    // written after it whose answer came too late to tell. Empty once nothing is held and no restore
+    // is owed.
     std::vector<MetadataValue> mOurs;
     MetadataValue mEarlier;   // what our first force replaced
 };

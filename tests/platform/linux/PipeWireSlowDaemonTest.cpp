@@ -193,6 +193,10 @@ TEST(PipeWireRateHold, AForceAnsweredLateIsStillPutBackAndOneNeverSentLeavesTheD
          {{Step::Force96k, Answer::NoSettings}, {Step::OtherProgramWrites88200, Answer::InTime}}, "88200"},
         {"after a force answered in time, another program's value equal to an earlier force of ours stays",
          {{Step::Force96k}, {Step::Force48k}, {Step::OtherProgramWrites96000}}, "96000"},
+        {"after a late force, of the earlier ones only the value the daemon showed is still ours",
+         {{Step::Force96k}, {Step::Force48k, Answer::Late}, {Step::Force48k, Answer::Late},
+          {Step::OtherProgramWrites96000}},
+         "96000"},
     };
     for (const SlowCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +251,12 @@ TEST(PipeWireRateHold, ARestoreWithoutAnAnswerIsOwedUntilTheNextForceOrTheEnd)
          {{Step::Force96k}, {Step::OtherProgramWrites88200}, {Step::Release}, {Step::OtherProgramWrites96000},
           {Step::Force48k}},
          "96000"},
+        {"the restore's write unanswered after a late force: only the value the daemon showed is ours",
+         {{Step::Force96k}, {Step::Force48k, Answer::Late}, {Step::Release, Answer::Unsent},
+          {Step::OtherProgramWrites96000}},
+         "96000"},
+        {"the restore's write unanswered, then another force answered late: the earlier value comes back",
+         {{Step::Force96k}, {Step::Release, Answer::Unsent}, {Step::Force48k, Answer::Late}}, earlier},
         {"two cards: the last to let go owes the restore",
          {{Step::Force96k}, {Step::ForceOtherCard96k}, {Step::Release},
           {.step = Step::ReleaseOtherCard, .read = Answer::Unsent}, {Step::Force48k}},
