@@ -14,7 +14,7 @@ namespace platform::linux_backend {
 class PipeWireRateHold {
 public:
     explicit PipeWireRateHold(PipeWireRate& pipewire);   // not owned
-    // Lets go of every card, and tries a restore still owed once more.
+    // Lets go as ReleaseAll does: at quit, and on SIGTERM, through the audio devices ending.
     ~PipeWireRateHold();
     PipeWireRateHold(const PipeWireRateHold&) = delete;
     PipeWireRateHold& operator=(const PipeWireRateHold&) = delete;
@@ -27,11 +27,12 @@ public:
     // restore, the daemon may still hold our value: the restore is owed. The next force then counts
     // our values there as ours and keeps the earlier value, and the end tries the restore again.
     bool Release(int card);
+    // Lets go of every card; a restore still owed is tried again.
     void ReleaseAll();
     bool Holds(int card) const;
 
 private:
-    bool PutBack();                              // mMutex held; leaves the restore owed when it fails
+    bool PutBack();                                // mMutex held; unanswered, the restore stays owed
     bool IsOurs(const MetadataValue& now) const;   // mMutex held
 
     PipeWireRate& mPipeWire;
