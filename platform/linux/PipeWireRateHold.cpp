@@ -32,21 +32,22 @@ int PipeWireRateHold::Force(int card, uint32_t hz)
     char digits[16] = {};
     std::to_chars(digits, digits + sizeof digits - 1, hz);
     const MetadataValue ours{true, digits, kIntType};
-    // While we hold the rate the value there is ours, unless another program wrote since: then its
-    // value is the one to give back.
-    const bool heldStill = !mCards.empty() && IsOurs(now);
+    // While we hold the rate, or owe its restore, the value there is ours, unless another program wrote
+    // since (or an owed restore landed after all): then that value is the one to give back.
+    const bool stillOurs = IsOurs(now);
     const int result = mPipeWire.WriteForcedRate(ours);
     // No answer in time says nothing of the write itself: the daemon may have taken it. Hold it as
     // possibly ours; PutBack leaves the daemon alone if it never took it.
     const bool maybeWritten = result == 0 || result == PipeWireSettings::kNoAnswer;
     if (!maybeWritten)
         return result;
-    if (!heldStill) {
+    if (!stillOurs)
         mEarlier = now;
-        mOurs.clear();
-    } else if (result == 0) {
-        mOurs.clear();
-    }
+    // Of what we wrote before, the daemon can still hold only the value it showed, and not even that
+    // once it has answered this write.
+    mOurs.clear();
+    if (stillOurs && result != 0)
+        mOurs.push_back(now);
     if (!IsOurs(ours))
         mOurs.push_back(ours);
     mCards.insert(card);
@@ -64,7 +65,7 @@ bool PipeWireRateHold::Release(int card)
 void PipeWireRateHold::ReleaseAll()
 {
     std::lock_guard lock(mMutex);
-    if (mCards.empty())
+    if (mOurs.empty())
         return;
     mCards.clear();
     PutBack();
@@ -80,10 +81,20 @@ bool PipeWireRateHold::PutBack()
 {
     // The metadata offers no compare-and-set: a value written between this read and the write below
     // is overwritten. The window is two short connections long.
+    // Without an answer the daemon may still hold ours: mOurs stays, and the restore is owed.
     MetadataValue now;
-    if (mPipeWire.ReadForcedRate(&now) != 0 || !IsOurs(now))
+    if (mPipeWire.ReadForcedRate(&now) != 0)
         return false;
-    return mPipeWire.WriteForcedRate(mEarlier) == 0;
+    // Another program's value, or the earlier one back already: nothing is owed.
+    if (!IsOurs(now)) {
+        mOurs.clear();
+        return false;
+    }
+    mOurs.assign(1, now);   // the only one of ours the daemon can still hold
+    if (mPipeWire.WriteForcedRate(mEarlier) != 0)
+        return false;
+    mOurs.clear();
+    return true;
 }
 
 bool PipeWireRateHold::IsOurs(const MetadataValue& now) const

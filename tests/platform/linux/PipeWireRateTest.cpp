@@ -1,6 +1,7 @@
 // PipeWire's graph rate against a real daemon that the tests start with a runtime folder of their own:
 // what the control panel forces is read back with pw-metadata, and a card counts as PipeWire's through a
 // node that carries the card number as ALSA nodes do (api.alsa.pcm.card, spa/utils/keys.h).
+#include "SilentSocket.h"
 #include "SysfsTestbed.h"
 #include "platform/AudioDevices.h"
 #include "platform/linux/AlsaAudioDevices.h"
@@ -37,6 +38,8 @@ constexpr int kDeckCard = 1;
 constexpr platform::AudioDeviceID kDeckDevice = 0x101;
 constexpr int kOtherCard = 2;
 constexpr const char* kNone = "(none)";
+// A socket beside the daemon's that never answers: PIPEWIRE_REMOTE names it while the daemon is slow.
+constexpr const char* kSilentRemote = "corvane-silent-0";
 // Bounds on the outside world; nothing waits this long unless something is broken.
 constexpr auto kDaemonStart = std::chrono::seconds(15);
 constexpr auto kProcessEnd = std::chrono::seconds(15);
@@ -216,6 +219,7 @@ public:
 
     bool Ready() const { return mReady; }
     std::string Log() const { return mDir + "/log"; }
+    std::string Dir() const { return mDir; }
 
     // clock.force-rate as `pw-metadata -n settings 0` lists it, or kNone.
     static std::string ForceRate()
@@ -260,9 +264,12 @@ protected:
         daemon = new PipeWireDaemon();
         if (daemon->Ready())
             PipeWireDaemon::AddCardNode(kDeckCard);
+        silent = new SilentSocket(daemon->Dir() + "/" + kSilentRemote);
     }
     static void TearDownTestSuite()
     {
+        delete silent;
+        silent = nullptr;
         delete daemon;
         daemon = nullptr;
     }
@@ -288,12 +295,14 @@ protected:
     }
 
     static PipeWireDaemon* daemon;
+    static SilentSocket* silent;
     SysfsTestbed bed;
     std::string proc;   // no stream files: the card is idle
     lb::PipeWireSettings settings;
 };
 
 PipeWireDaemon* PipeWireRateTest::daemon = nullptr;
+SilentSocket* PipeWireRateTest::silent = nullptr;
 
 TEST_F(PipeWireRateTest, ACardIsDrivenWhenTheDaemonHasANodeOnIt)
 {
@@ -302,7 +311,16 @@ TEST_F(PipeWireRateTest, ACardIsDrivenWhenTheDaemonHasANodeOnIt)
     EXPECT_FALSE(settings.DrivesCard(10 + kDeckCard)) << "the card number is matched whole";
 }
 
-enum class Step { ForceDeck96k, ForceOther96k, ForceDeck48k, ReleaseDeck, ReleaseOther, OtherProgramWrites, EndHold };
+enum class Step {
+    ForceDeck96k,
+    ForceOther96k,
+    ForceDeck48k,
+    ReleaseDeck,
+    ReleaseDeckUnanswered,   // the daemon does not answer the restore
+    ReleaseOther,
+    OtherProgramWrites,
+    EndHold,
+};
 
 struct HoldCase {
     const char* what;
@@ -330,7 +348,13 @@ TEST_F(PipeWireRateTest, TheLastCardToLetGoPutsTheEarlierValueBackUnlessAnotherP
         {"the hold's end lets every card go", "0",
          {{Step::ForceDeck96k, "96000"}, {Step::ForceOther96k, "96000"}, {Step::EndHold, "0"}}},
         {"nothing held, nothing written", "44100", {{Step::ReleaseDeck, "44100"}, {Step::EndHold, "44100"}}},
+        {"a restore without an answer is owed: the next force keeps the earlier value", "44100",
+         {{Step::ForceDeck96k, "96000"}, {Step::ReleaseDeckUnanswered, "96000"}, {Step::ForceDeck48k, "48000"},
+          {Step::EndHold, "44100"}}},
+        {"a restore without an answer is owed: the end tries it again", "44100",
+         {{Step::ForceDeck96k, "96000"}, {Step::ReleaseDeckUnanswered, "96000"}, {Step::EndHold, "44100"}}},
     };
+    ASSERT_TRUE(silent->Listening());
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.what);
         PipeWireDaemon::WriteForceRate(c.earlier);
@@ -348,6 +372,11 @@ TEST_F(PipeWireRateTest, TheLastCardToLetGoPutsTheEarlierValueBackUnlessAnotherP
                 break;
             case Step::ReleaseDeck:
                 hold->Release(kDeckCard);
+                break;
+            case Step::ReleaseDeckUnanswered:
+                setenv("PIPEWIRE_REMOTE", kSilentRemote, 1);
+                EXPECT_FALSE(hold->Release(kDeckCard));
+                unsetenv("PIPEWIRE_REMOTE");
                 break;
             case Step::ReleaseOther:
                 hold->Release(kOtherCard);
@@ -404,15 +433,27 @@ TEST_F(PipeWireRateTest, TheAudioDevicesEndingPutsTheRateBack)
 // How the panel's process ends: its Quit (the end of the probe's input) or a signal.
 struct Ending {
     const char* what;
-    int signal;   // 0: Quit
+    int signal;             // 0: Quit
+    bool closeUnanswered;   // the daemon does not answer the restore when the unit closes
 };
 
 TEST_F(PipeWireRateTest, TheRateComesBackWhenThePanelQuitsOrIsAskedToEndBySignal)
 {
-    const Ending endings[] = {{"Quit", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    const Ending endings[] = {
+        {"Quit", 0, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"Quit, the close's restore unanswered: the end tries it again", 0, true},
+        {"SIGTERM, the close's restore unanswered: the end tries it again", SIGTERM, true},
+    };
+    ASSERT_TRUE(silent->Listening());
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.what);
-        Child probe = Start({CORVANE_FORCED_RATE_PROBE, bed.SysDir(), proc, kDeckGuidHex, "96000"});
+        std::vector<std::string> args = {CORVANE_FORCED_RATE_PROBE, bed.SysDir(), proc, kDeckGuidHex, "96000"};
+        if (ending.closeUnanswered)
+            args.push_back(kSilentRemote);
+        Child probe = Start(args);
         ChildGuard guard{probe};
         ASSERT_GT(probe.pid, 0);
         pollfd ready{probe.output, POLLIN, 0};

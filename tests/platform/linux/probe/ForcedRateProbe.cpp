@@ -2,9 +2,11 @@
 // it installs the panel's Linux services over a sysfs testbed, sets the unit's rate through the audio
 // driver link, prints "forced", and waits. A SIGINT, SIGTERM or SIGHUP (through the signal pipe that the
 // panel's event loop watches) or the end of its input (the panel's Quit) ends the wait, and it leaves
-// as the panel does: the audio driver link goes, then the services.
+// as the panel does: the audio driver link closes and goes, then the services. With SILENT_REMOTE, the
+// link closes while PIPEWIRE_REMOTE names that socket, which never answers: the daemon is too slow for
+// the close, and the services' end is left to put the rate back.
 //
-// corvane-forced-rate-probe SYS_ROOT PROC_ROOT GUID_HEX HZ
+// corvane-forced-rate-probe SYS_ROOT PROC_ROOT GUID_HEX HZ [SILENT_REMOTE]
 #include "platform/SignalPipe.h"
 #include "platform/linux/LinuxServices.h"
 #include "unit/AudioDriver.h"
@@ -47,8 +49,8 @@ void Wait(platform::SignalPipe& signals)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s SYS_ROOT PROC_ROOT GUID_HEX HZ\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s SYS_ROOT PROC_ROOT GUID_HEX HZ [SILENT_REMOTE]\n", argv[0]);
         return kUsage;
     }
     platform::SignalPipe signals({SIGINT, SIGTERM, SIGHUP});
@@ -67,6 +69,13 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     Wait(signals);
+    if (argc == 6) {
+        setenv("PIPEWIRE_REMOTE", argv[5], 1);
+        driver->Close();
+        unsetenv("PIPEWIRE_REMOTE");
+    } else {
+        driver->Close();
+    }
     driver.reset();
     services.reset();
     return 0;
