@@ -40,10 +40,10 @@ void CommandLine(const std::string& file)
     ASSERT_TRUE(App().OnCmdLineParsed(parser));
 }
 
-std::string DidNotAnswer(const std::string& file)
+std::string NotReached(const std::string& file)
 {
-    return "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"" +
-           file + "\" was not opened.";
+    return "Another copy of CorvaneControl Deck is already running, but it cannot be reached from here (it may run "
+           "in another session, or still be starting), so the mix file \"" + file + "\" was not opened.";
 }
 
 std::string ConfigLock(const std::string& home)
@@ -101,9 +101,10 @@ TEST_F(ControlPanelWindowTest, ALaunchWithAnotherRuntimeFolderFindsThePanelAlrea
         SCOPED_TRACE(c.name);
         ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
         ExpectRefused("", kDuplicate);
-        // The running panel's socket is in its own runtime folder: the file is not handed over, and the
-        // box says so; it is never opened here as a second panel.
-        ExpectRefused(session, DidNotAnswer(session));
+        // The running panel's socket is in its own runtime folder, which this launch does not know: the
+        // file is not handed over, and the box says the panel could not be reached; it is never opened
+        // here as a second panel.
+        ExpectRefused(session, NotReached(session));
     }
     EXPECT_TRUE(first->Running());
 }
