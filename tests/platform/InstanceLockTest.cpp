@@ -291,6 +291,7 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
         uid_t second;
         int holderFileError;   // what the lock file gives the first launch; 0: it can use it
         bool needsRoot;
+        mode_t folderAfter = 0;   // 0: as it was
     } cases[] = {
         {"a symbolic link", users([&](const std::string& p) { return ::symlink(elsewhere.c_str(), p.c_str()) == 0; }), 0700,
          user, user, ELOOP, false},
@@ -309,6 +310,12 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
         {"root's file: the user's launch first", file(superuser, 0600), 0700, user, superuser, EACCES, true},
         {"the user's file: the user's launch first", file(user, 0600), 0700, user, superuser, 0, true},
         {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, EINVAL, true},
+        // A folder made before it was kept private: root's launch leaves the user's folder as it is, the
+        // user's makes it private, and then the lock on it counts, whoever took it.
+        {"root's file in a folder open to all: root's launch first", file(superuser, 0600), 0755, superuser, user, 0,
+         true, 0700},
+        {"root's file in a folder open to all: the user's launch first", file(superuser, 0600), 0755, user, superuser,
+         EACCES, true, 0700},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -347,7 +354,10 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
             EXPECT_EQ(next.Taken(), 0) << "the lock outlived the launch that held it";
         }
         EXPECT_EQ(Look(lock), planted) << "what lay at the lock's place was changed";
-        EXPECT_EQ(Look(folder), folderBefore);
+        Found folderAfter = folderBefore;
+        if (c.folderAfter != 0)
+            folderAfter.mode = (folderBefore.mode & ~07777) | c.folderAfter;
+        EXPECT_EQ(Look(folder), folderAfter);
         ::umount2(folder.c_str(), MNT_DETACH);
     }
 }
