@@ -84,6 +84,11 @@ constexpr const char* kNoInstanceLockEnd =
 constexpr const char* kPanelDidNotAnswer =
     "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"";
 constexpr const char* kPanelDidNotAnswerEnd = "\" was not opened.";
+// The same for a running panel that no socket here led to, so it was never asked: this, the path, the end
+// above.
+constexpr const char* kPanelNotReached =
+    "Another copy of CorvaneControl Deck is already running, but it cannot be reached from here (it may run in "
+    "another session, or still be starting), so the mix file \"";
 
 constexpr const char* kChangingUnit = "Changing unit, please wait...";
 constexpr const char* kTitlePrefix = "CorvaneControl Deck - ";

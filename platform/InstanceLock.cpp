@@ -15,6 +15,10 @@ namespace platform {
 namespace {
 
 constexpr mode_t kLockMode = 0600;
+constexpr mode_t kOthersBits = 0077;
+// open(2) of a folder for reading needs its read bit; without one for group and others, only its owner
+// and root can hold a lock on it.
+constexpr mode_t kOthersRead = 0044;
 
 // What was in the lock file's place, in words; the system's own text for anything else.
 std::string Reason(int error)
@@ -45,6 +49,40 @@ void InstanceLock::Release()
     mFds.clear();
 }
 
+int InstanceLock::Record(const std::string& place, int fd, int error, const std::string& reason)
+{
+    if (error == 0)
+        mFds.push_back(fd);
+    else if (fd >= 0)
+        ::close(fd);
+    mAttempts.push_back({place, error, error == 0 ? std::string() : reason.empty() ? Reason(error) : reason});
+    return error;
+}
+
+bool InstanceLock::TakeFolder(const std::string& folder)
+{
+    // Reading is all flock(2) needs, and all that a launch of another user's may do here (root's, with
+    // this user's HOME); nothing in the folder is touched. A link to the folder is followed: nothing is
+    // made through it, and every launch that meets the folder, through the link or not, locks the same one.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? errno : 0;
+    struct stat info {};
+    if (error == 0 && ::fstat(fd, &info) != 0)
+        error = errno;
+    // No one else needs to enter the folder of this user's defaults files; once they cannot, its lock can
+    // only be the user's or root's.
+    if (error == 0 && info.st_uid == ::geteuid() && (info.st_mode & kOthersBits) != 0 &&
+        ::fchmod(fd, info.st_mode & 07777 & ~kOthersBits) == 0)
+        info.st_mode &= ~kOthersBits;
+    if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno == EAGAIN ? EWOULDBLOCK : errno;
+    if (error == EWOULDBLOCK && (info.st_mode & kOthersRead) != 0) {
+        Record(folder, fd, error, "locked, but other users may open it, so not by another copy for certain");
+        return false;
+    }
+    return Record(folder, fd, error, std::string()) == EWOULDBLOCK;
+}
+
 int InstanceLock::TakeIn(const std::string& folder, const std::string& name)
 {
     const std::string path = folder + "/" + name;
@@ -64,12 +102,7 @@ int InstanceLock::TakeIn(const std::string& folder, const std::string& name)
         error = errno;
     if (error == EAGAIN)
         error = EWOULDBLOCK;
-    if (error == 0)
-        mFds.push_back(fd);
-    else if (fd >= 0)
-        ::close(fd);
-    mAttempts.push_back({path, error, error == 0 ? std::string() : Reason(error)});
-    return error;
+    return Record(path, fd, error, std::string());
 }
 
 int InstanceLock::Take(const std::string& name)
@@ -80,26 +113,24 @@ int InstanceLock::Take(const std::string& name)
     int error = 0;
     const std::string config = ConfigDir();
     if (config.empty()) {
-        error = ENOENT;
-        mAttempts.push_back({"$XDG_CONFIG_HOME", error, "there is no home folder to put it in"});
+        error = Record("$XDG_CONFIG_HOME", -1, ENOENT, "there is no home folder to put it in");
     } else {
-        // A folder that cannot be made fails the open below, which says why.
+        // A folder that cannot be made fails the opens below, which say why.
         MakeDirs(config);
-        error = TakeIn(config, name);
+        // The folder keeps out every launch that meets it, whatever lies at the lock file's place and
+        // whichever launch can use that file; the file keeps out a copy that could not lock the folder.
+        error = TakeFolder(config) ? EWOULDBLOCK : TakeIn(config, name);
     }
     // A copy that took its lock in the runtime folder alone (its configuration folder could not be locked
     // then) is found there.
     if (error != EWOULDBLOCK) {
         const std::string runtime = RuntimeDir();
-        if (runtime.empty()) {
-            error = ENOENT;
-            mAttempts.push_back({"$XDG_RUNTIME_DIR", error, "not set to an absolute path"});
-        } else if (!MakePrivateFolder(runtime)) {
-            error = EACCES;
-            mAttempts.push_back({runtime, error, "not a folder of this user's that no one else may enter"});
-        } else {
+        if (runtime.empty())
+            error = Record("$XDG_RUNTIME_DIR", -1, ENOENT, "not set to an absolute path");
+        else if (!MakePrivateFolder(runtime))
+            error = Record(runtime, -1, EACCES, "not a folder of this user's that no one else may enter");
+        else
             error = TakeIn(runtime, name);
-        }
     }
     if (error == EWOULDBLOCK) {
         Release();

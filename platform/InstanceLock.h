@@ -1,10 +1,11 @@
-// One running copy per user: an advisory lock that the kernel lets go of when its holder ends, however it
-// ends, so neither a crash nor a process that later gets the same PID keeps the next start out.
+// One running copy per configuration folder: an advisory lock that the kernel lets go of when its holder
+// ends, however it ends, so neither a crash nor a process that later gets the same PID keeps the next
+// start out.
 //
-// The lock lies beside what it guards: in the configuration folder, which holds the defaults files that two
-// copies would overwrite in turn, whatever $XDG_RUNTIME_DIR a launch has (su, remote sessions and some
-// launchers unset or change it). The runtime folder, which holds the socket a running copy listens on, is
-// locked as well, and stands in for the configuration folder when that cannot be locked.
+// The lock lies where the defaults files that two copies would overwrite in turn lie, whatever
+// $XDG_RUNTIME_DIR a launch has (su, remote sessions and some launchers unset or change it): on the
+// configuration folder itself, which every launch that meets it can lock whatever lies inside, and on a
+// lock file in it. The runtime folder, which holds the socket a running copy listens on, is locked as well.
 #pragma once
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // One place the lock was tried: the lock file's path (or the folder, or variable, that gave none) and
+    // One place the lock was tried: the folder or lock file's path (or the variable that gave none) and
     // 0, EWOULDBLOCK or the errno value of why it could not be taken there; `reason` says it in words.
     struct Attempt {
         std::string place;
@@ -27,18 +28,26 @@ public:
         std::string reason;
     };
 
-    // Tries once, without waiting, to take the lock on `name` in ConfigDir(), then in
-    // $XDG_RUNTIME_DIR/corvane-control-deck (a folder of this user's that no one else may enter).
-    // EWOULDBLOCK when another process holds it in either place: nothing is held then. 0 when it is held in
-    // at least one place and held by no one else in the other. Else the errno value of the last place
-    // tried, and nothing is held: nowhere could tell whether another copy runs. Attempts() says why.
+    // Tries once, without waiting, to take the lock on ConfigDir() itself, on `name` in it, then on `name`
+    // in $XDG_RUNTIME_DIR/corvane-control-deck (a folder of this user's that no one else may enter).
+    // EWOULDBLOCK when another copy holds it in any of them: nothing is held then. 0 when it is held in
+    // at least one place and held by no copy in the others. Else the errno value of the last place tried,
+    // and nothing is held: nowhere could tell whether another copy runs. Attempts() says why.
+    //
+    // Another user who may open the configuration folder could lock it too, so a lock found on a folder
+    // that others may read keeps no one out; the user's own folder is made private (as the runtime folder
+    // is) so that its lock counts.
     int Take(const std::string& name);
     bool Held() const { return !mFds.empty(); }
     const std::vector<Attempt>& Attempts() const { return mAttempts; }
 
 private:
+    // Locks the folder `folder` itself (kept in mFds); true when another copy of this program may hold it.
+    bool TakeFolder(const std::string& folder);
     // The lock on `name` in `folder`; EWOULDBLOCK, 0 (kept in mFds) or another errno value.
     int TakeIn(const std::string& folder, const std::string& name);
+    // Keeps `fd` locked when `error` is 0, else closes it; records the attempt. Returns `error`.
+    int Record(const std::string& place, int fd, int error, const std::string& reason);
     void Release();
 
     std::vector<int> mFds;

@@ -277,18 +277,25 @@ bool WaitFor(int fd, short events, Deadline deadline)
     }
 }
 
-// The panel's answer to `frames` on the socket at `socketPath`, by `deadline`.
-HandOverSession::Answer Converse(const std::string& socketPath, const std::string& frames, Deadline deadline)
+// The panel's answer to `frames` on the socket at `socketPath`, by `deadline`; nullopt when no panel
+// listens there.
+std::optional<HandOverSession::Answer> Converse(const std::string& socketPath, const std::string& frames,
+                                                Deadline deadline)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return HandOverSession::Answer::kRefused;
+        return std::nullopt;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    HandOverSession::Answer answer = HandOverSession::Answer::kRefused;
-    // A full backlog (EAGAIN) is a panel that does not take connections: no answer either.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    std::optional<HandOverSession::Answer> answer;
+    // connect(2): a socket gone (ENOENT), one no one listens on (ECONNREFUSED) or of another kind
+    // (EPROTOTYPE) is no panel. A full backlog (EAGAIN) is a panel that listens but does not take
+    // connections: reached, and no answer.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EAGAIN)
+            answer = HandOverSession::Answer::kPending;
+    } else {
         size_t sent = 0;
         while (sent < frames.size() && WaitFor(fd, POLLOUT, deadline)) {
             const ssize_t n = ::send(fd, frames.data() + sent, frames.size() - sent, MSG_NOSIGNAL);
@@ -345,10 +352,16 @@ HandOverResult HandToRunningPanel(const std::string& path, std::chrono::millisec
     const std::string socket = SocketPath();
     // Only a panel of this user's may be told which file the user opens.
     struct stat folder {};
-    if (socket.empty() || ::lstat(FolderOf(socket).c_str(), &folder) != 0 || !IsPrivateFolder(folder))
-        return {};
-    if (Converse(socket, HandOverSession::ClientFrames(absolute), deadline) != HandOverSession::Answer::kTaken)
-        return {};
+    struct stat listener {};
+    if (socket.empty() || ::lstat(FolderOf(socket).c_str(), &folder) != 0 || !IsPrivateFolder(folder) ||
+        ::lstat(socket.c_str(), &listener) != 0 || !S_ISSOCK(listener.st_mode) || listener.st_uid != ::geteuid())
+        return {HandOverResult::Kind::kUnreachable, 0};
+    const std::optional<HandOverSession::Answer> answer =
+        Converse(socket, HandOverSession::ClientFrames(absolute), deadline);
+    if (!answer)
+        return {HandOverResult::Kind::kUnreachable, 0};
+    if (*answer != HandOverSession::Answer::kTaken)
+        return {HandOverResult::Kind::kNoAnswer, 0};
     return {HandOverResult::Kind::kTaken, 0};
 }
 
@@ -359,6 +372,8 @@ std::string RefusalText(const std::string& path, const HandOverResult& result)
         return std::string();
     case HandOverResult::Kind::kUnreadable:
         return MixFile::FailureText(MixFile::FileRole::kMix, MixFile::FileStep::kRead, path, result.error);
+    case HandOverResult::Kind::kUnreachable:
+        return std::string(AppTexts::kPanelNotReached) + path + AppTexts::kPanelDidNotAnswerEnd;
     case HandOverResult::Kind::kNoAnswer:
         break;
     }

@@ -85,9 +85,10 @@ struct HandOverResult {
     enum class Kind {
         kTaken,        // the running panel took the file
         kUnreadable,   // the file cannot be read here; `error` says why, as a load would
-        kNoAnswer,     // no panel could be reached, or it did not take the file in time
+        kUnreachable,  // no panel listens where this launch looks: another runtime folder, none, no socket
+        kNoAnswer,     // a panel was reached, but did not take the file in time
     };
-    Kind kind = Kind::kNoAnswer;
+    Kind kind = Kind::kUnreachable;
     int error = 0;   // errno value, for kUnreadable
 };
 

@@ -8,12 +8,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +31,14 @@ namespace {
 
 constexpr const char* kName = "panel.lock";
 
-// A process that takes the lock and keeps it until it is killed; with `startsProgram` it first starts a
-// program of its own (cat, reading a pipe that the test holds open), as the panel starts the updater.
+// A launch in a process of its own that takes the lock and keeps it until it is killed: as the test's
+// user or, when the test runs as root, as `uid`, with $XDG_RUNTIME_DIR set to `runtime` (unset for none).
+// With `startsProgram` it first starts a program of its own (cat, reading a pipe that the test holds open),
+// as the panel starts the updater.
 class Holder {
 public:
-    explicit Holder(bool startsProgram)
+    explicit Holder(bool startsProgram, uid_t uid = ::geteuid(),
+                    std::optional<std::string> runtime = RuntimeOfTheTest())
     {
         int report[2];
         int input[2];
@@ -38,8 +48,19 @@ public:
         if (mPid == 0) {
             ::close(report[0]);
             ::close(input[1]);
+            int answer[3] = {-1, 0, -1};
+            if (runtime)
+                ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+            const bool asUid = uid == ::geteuid() || (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                                                      ::setresuid(uid, uid, uid) == 0);
             platform::InstanceLock lock;
-            int answer[2] = {lock.Take(kName), 0};
+            if (asUid) {
+                answer[0] = lock.Take(kName);
+                // The lock file's attempt, second after the folder's when the folder let it be tried.
+                answer[2] = lock.Attempts().size() > 1 ? lock.Attempts()[1].error : -1;
+            }
             if (answer[0] == 0 && startsProgram) {
                 posix_spawn_file_actions_t actions;
                 posix_spawn_file_actions_init(&actions);
@@ -56,10 +77,11 @@ public:
         ::close(report[1]);
         ::close(input[0]);
         mProgramInput = input[1];
-        int answer[2] = {-1, 0};
+        int answer[3] = {-1, 0, -1};
         if (mPid > 0 && ::read(report[0], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer)) {
             mTaken = answer[0];
             mProgram = answer[1];
+            mFileError = answer[2];
         }
         ::close(report[0]);
     }
@@ -78,15 +100,48 @@ public:
         }
     }
     int Taken() const { return mTaken; }
+    // What taking the lock file in the configuration folder gave, -1 when it was not tried.
+    int FileError() const { return mFileError; }
     // The holder's child, not ours: only a signal can ask after it.
     bool ProgramRuns() const { return mProgram > 0 && ::kill(mProgram, 0) == 0; }
 
 private:
+    static std::optional<std::string> RuntimeOfTheTest()
+    {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    }
+
     pid_t mPid = 0;
     pid_t mProgram = 0;
     int mTaken = -1;
+    int mFileError = -1;
     int mProgramInput = -1;
 };
+
+// What lies at a path, as far as a launch could change it.
+struct Found {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::string target;   // of a link
+    bool operator==(const Found&) const = default;
+};
+
+Found Look(const std::string& path)
+{
+    Found found;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return found;
+    found = {true, info.st_mode, info.st_uid, info.st_gid, info.st_ino, S_ISDIR(info.st_mode) ? 0 : info.st_size, {}};
+    if (S_ISLNK(info.st_mode))
+        found.target = std::filesystem::read_symlink(path).string();
+    return found;
+}
 
 class InstanceLockTest : public ::testing::Test {
 protected:
@@ -132,7 +187,8 @@ TEST_F(InstanceLockTest, TheLockLiesBesideTheDefaultsFilesWhateverTheRuntimeFold
 {
     ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(mDir.File("other-run").c_str(), 0700), 0);
-    const std::string config = mDir.File("config/corvane-control-deck/") + kName;
+    const std::string configFolder = mDir.File("config/corvane-control-deck");
+    const std::string config = configFolder + "/" + kName;
     const std::string ownRun = mDir.File("run/corvane-control-deck");
     const struct {
         const char* name;
@@ -161,107 +217,269 @@ TEST_F(InstanceLockTest, TheLockLiesBesideTheDefaultsFilesWhateverTheRuntimeFold
             holder->Kill();
 
             ASSERT_EQ(lock.Take(kName), 0);
-            ASSERT_FALSE(lock.Attempts().empty());
-            EXPECT_EQ(lock.Attempts()[0].place, config);
+            ASSERT_EQ(lock.Attempts().size(), 3u);
+            EXPECT_EQ(lock.Attempts()[0].place, configFolder);
             EXPECT_EQ(lock.Attempts()[0].error, 0);
+            EXPECT_EQ(lock.Attempts()[1].place, config);
+            EXPECT_EQ(lock.Attempts()[1].error, 0);
             struct stat info {};
             ASSERT_EQ(::lstat(config.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
             EXPECT_EQ(info.st_mode & 0777, 0600u);
-            ASSERT_EQ(lock.Attempts().size(), 2u);
-            EXPECT_EQ(lock.Attempts()[1].error == 0, second.runtimeLocked) << lock.Attempts()[1].reason;
+            EXPECT_EQ(lock.Attempts()[2].error == 0, second.runtimeLocked) << lock.Attempts()[2].reason;
         }
     }
     struct stat info {};
     ASSERT_EQ(::stat(ownRun.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may enter the folder";
+    ASSERT_EQ(::stat(configFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may open the folder, and so hold its lock";
     EXPECT_FALSE(std::filesystem::exists(mDir.File("missing")));
 }
 
-// Something else in the lock file's place never counts as a first start while another place can tell:
-// the runtime folder stands in; only where neither can be locked does the start go on unchecked, and then
-// the attempts say why.
-TEST_F(InstanceLockTest, SomethingElseInTheLockFilesPlaceLeavesItToTheRuntimeFolder)
+// Whatever lies at the lock file's place, every pair of launches that meets the same configuration folder
+// keeps the second out, each with a runtime folder of its own: the folder itself is locked. Some objects
+// can be used by one launch and not by the other (a file of root's, left by a start as root with the
+// user's HOME; a file of the user's, which root's launch does not take for its own), so those pairs run
+// both ways. Nothing at the lock file's place is changed.
+TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFilesPlace)
 {
-    ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0700), 0);
-    const std::string configFolder = mDir.File("config/corvane-control-deck");
-    const std::string runFolder = mDir.File("run/corvane-control-deck");
-    std::filesystem::create_directories(configFolder);
-    ASSERT_EQ(::mkdir(runFolder.c_str(), 0700), 0);
-    WriteAll(mDir.File("elsewhere"), "");
+    const bool root = ::geteuid() == 0;
+    // The user whose configuration folder it is: a user of no rights of their own where the test runs
+    // as root, so that root's rights show as root's; else the test's user.
+    const uid_t user = root ? 65534 : ::geteuid();
+    const uid_t superuser = 0;
+    // Other users must pass through the test's folder to the user's.
+    ASSERT_EQ(::chmod(mDir.Path().c_str(), 0711), 0);
+    const std::string configHome = mDir.File("config");
+    const std::string folder = configHome + "/corvane-control-deck";
+    const std::string lock = folder + "/" + kName;
+    const std::string elsewhere = mDir.File("elsewhere");
+    WriteAll(elsewhere, "");
+
+    // What the user left there.
+    auto users = [user](std::function<bool(const std::string&)> make) {
+        return [user, make](const std::string& p) { return make(p) && ::lchown(p.c_str(), user, user) == 0; };
+    };
+    auto file = [](uid_t owner, mode_t mode) {
+        return [owner, mode](const std::string& p) {
+            const int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY, mode);
+            const bool made = fd >= 0 && ::fchown(fd, owner, owner) == 0 && ::fchmod(fd, mode) == 0;
+            ::close(fd);
+            return made;
+        };
+    };
+    // A tmpfs with every inode taken: the kernel's ENOSPC for a file that cannot be made.
+    auto noInodes = [&](const std::string&) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        const std::string options = "nr_inodes=8,mode=0700,uid=" + std::to_string(user) + ",gid=" + std::to_string(user);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return false;
+        for (int i = 0;; ++i) {
+            const int fd = ::open((folder + "/filler" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
+    };
     const struct {
         const char* name;
-        int (*make)(const std::string& path, const std::string& elsewhere);
-        int error;
-        const char* reason;
-        bool onlyRoot;   // a file of another user's can only be made by root
+        std::function<bool(const std::string& lock)> plant;   // none: nothing at the lock's place
+        mode_t folderMode;
+        uid_t holder;
+        uid_t second;
+        int holderFileError;   // what the lock file gives the first launch; 0: it can use it
+        bool needsRoot;
+        mode_t folderAfter = 0;   // 0: as it was
     } cases[] = {
-        // Without a reader a blocking open would wait for ever.
-        {"a FIFO", [](const std::string& p, const std::string&) { return ::mkfifo(p.c_str(), 0600); }, EINVAL,
-         "no regular file of this user's is in its place", false},
-        {"a folder", [](const std::string& p, const std::string&) { return ::mkdir(p.c_str(), 0700); }, EISDIR,
-         "a folder is in its place", false},
-        {"a link", [](const std::string& p, const std::string& e) { return ::symlink(e.c_str(), p.c_str()); }, ELOOP,
-         "a symbolic link is in its place", false},
-        {"a file of another user's",
-         [](const std::string& p, const std::string&) {
-             const int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0644);
-             const int made = fd >= 0 && ::fchown(fd, 65534, 65534) == 0 ? 0 : -1;
-             ::close(fd);
-             return made;
-         },
-         EINVAL, "no regular file of this user's is in its place", true},
+        {"a symbolic link", users([&](const std::string& p) { return ::symlink(elsewhere.c_str(), p.c_str()) == 0; }), 0700,
+         user, user, ELOOP, false},
+        {"a dangling link",
+         users([&](const std::string& p) { return ::symlink((elsewhere + "-gone").c_str(), p.c_str()) == 0; }),
+         0700, user, user, ELOOP, false},
+        // A blocking open would wait for a writer for ever.
+        {"a FIFO", users([](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }), 0700, user, user, EINVAL,
+         false},
+        {"a folder", users([](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }), 0700, user, user, EISDIR,
+         false},
+        {"the user's own file at 0400", file(user, 0400), 0700, user, user, EACCES, false},
+        {"a read-only configuration folder without the file", nullptr, 0500, user, user, EACCES, false},
+        {"no free inodes, and no file", noInodes, 0700, user, user, ENOSPC, true},
+        {"root's file: root's launch first", file(superuser, 0600), 0700, superuser, user, 0, true},
+        {"root's file: the user's launch first", file(superuser, 0600), 0700, user, superuser, EACCES, true},
+        {"the user's file: the user's launch first", file(user, 0600), 0700, user, superuser, 0, true},
+        {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, EINVAL, true},
+        // A folder made before it was kept private: root's launch leaves the user's folder as it is, the
+        // user's makes it private, and then the lock on it counts, whoever took it.
+        {"root's file in a folder open to all: root's launch first", file(superuser, 0600), 0755, superuser, user, 0,
+         true, 0700},
+        {"root's file in a folder open to all: the user's launch first", file(superuser, 0600), 0755, user, superuser,
+         EACCES, true, 0700},
     };
-    auto plant = [&](const std::string& folder, const auto& c) {
-        const std::string path = folder + "/" + kName;
-        std::filesystem::remove(path);
-        return c.make(path, mDir.File("elsewhere"));
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
+        ++row;
+        std::filesystem::remove_all(configHome);
+        ASSERT_EQ(::mkdir(configHome.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+        if (c.plant && !c.plant(lock)) {
+            ::umount2(folder.c_str(), MNT_DETACH);
+            GTEST_LOG_(INFO) << c.name << ": could not be made here, " << std::strerror(errno);
+            continue;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const Found planted = Look(lock);
+        const Found folderBefore = Look(folder);
+        // A runtime folder of each launch's own.
+        auto runtimeOf = [&](const char* whose, uid_t uid) {
+            const std::string path = mDir.File("run-" + std::to_string(row) + "-" + whose);
+            ::mkdir(path.c_str(), 0700);
+            [[maybe_unused]] const int owned = ::chown(path.c_str(), uid, uid);
+            return path;
+        };
+        {
+            Holder holder(false, c.holder, runtimeOf("holder", c.holder));
+            ASSERT_EQ(holder.Taken(), 0);
+            EXPECT_EQ(holder.FileError(), c.holderFileError) << std::strerror(holder.FileError());
+            Holder second(false, c.second, runtimeOf("second", c.second));
+            EXPECT_EQ(second.Taken(), EWOULDBLOCK) << "a second panel beside the first";
+        }
+        {
+            Holder next(false, c.second, runtimeOf("second", c.second));
+            EXPECT_EQ(next.Taken(), 0) << "the lock outlived the launch that held it";
+        }
+        EXPECT_EQ(Look(lock), planted) << "what lay at the lock's place was changed";
+        Found folderAfter = folderBefore;
+        if (c.folderAfter != 0)
+            folderAfter.mode = (folderBefore.mode & ~07777) | c.folderAfter;
+        EXPECT_EQ(Look(folder), folderAfter);
+        ::umount2(folder.c_str(), MNT_DETACH);
+    }
+}
+
+// A configuration folder that is a link to one elsewhere (kept with the user's other settings, say) is the
+// folder it leads to: a launch that meets it through the link and one that meets it directly are one.
+TEST_F(InstanceLockTest, AConfigurationFolderReachedThroughALinkIsTheFolderItLeadsTo)
+{
+    const std::string kept = mDir.File("kept/corvane-control-deck");
+    std::filesystem::create_directories(kept);
+    ASSERT_EQ(::chmod(kept.c_str(), 0700), 0);
+    std::filesystem::create_directories(mDir.File("config"));
+    ASSERT_EQ(::symlink(kept.c_str(), mDir.File("config/corvane-control-deck").c_str()), 0);
+    // Only the folder can tell: the lock file cannot be used.
+    ASSERT_EQ(::mkfifo((kept + "/" + kName).c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(mDir.File("run-through-link").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(mDir.File("run-direct").c_str(), 0700), 0);
+    Holder throughLink(false, ::geteuid(), mDir.File("run-through-link"));
+    ASSERT_EQ(throughLink.Taken(), 0);
+    ScopedEnv config("XDG_CONFIG_HOME", mDir.File("kept").c_str());
+    Holder direct(false, ::geteuid(), mDir.File("run-direct"));
+    EXPECT_EQ(direct.Taken(), EWOULDBLOCK);
+    EXPECT_TRUE(std::filesystem::is_symlink(mDir.File("config/corvane-control-deck")));
+}
+
+// Another user who may open the configuration folder may lock it, and could then keep the panel out for
+// ever: a lock found on such a folder keeps no one out. The user's own folder is made private at each
+// start, so that its lock can only be the user's or root's.
+TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
+{
+    const std::string folder = mDir.File("config/corvane-control-deck");
+    ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        bool othersOwn;   // the folder is another user's (root's launch with that user's HOME)
+        mode_t mode;
+        bool keptOut;
+        mode_t after;
+        bool needsRoot;
+    } cases[] = {
+        {"the user's own, open to all: made private", false, 0755, true, 0700, false},
+        {"the user's own, open to the group: made private", false, 0750, true, 0700, false},
+        {"another user's, open to all", true, 0755, false, 0755, true},
+        {"another user's, open to the group", true, 0750, false, 0750, true},
+        {"another user's, closed to others: only its owner or root holds its lock", true, 0711, true, 0711, true},
     };
     for (const auto& c : cases) {
-        if (c.onlyRoot && ::geteuid() != 0)
-            continue;
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(runFolder + "/" + kName);
-        ASSERT_EQ(plant(configFolder, c), 0);
-        {
-            Holder holder(false);
-            ASSERT_EQ(holder.Taken(), 0);
-            platform::InstanceLock second;
-            EXPECT_EQ(second.Take(kName), EWOULDBLOCK);
-            EXPECT_FALSE(second.Held());
-            ASSERT_GE(second.Attempts().size(), 1u);
-            EXPECT_EQ(second.Attempts()[0].error, c.error);
-            EXPECT_EQ(second.Attempts()[0].reason, c.reason);
-
-            // The copy holding only the runtime folder's lock still keeps out one that could take the other.
-            std::filesystem::remove(configFolder + "/" + kName);
-            platform::InstanceLock third;
-            EXPECT_EQ(third.Take(kName), EWOULDBLOCK);
-            EXPECT_FALSE(third.Held());
+        if (c.needsRoot && !root)
+            continue;
+        std::filesystem::remove_all(mDir.File("config"));
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.othersOwn) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
         }
+        // Whoever it is, holding the folder's lock and nothing else.
+        const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        {
+            platform::InstanceLock lock;
+            EXPECT_EQ(lock.Take(kName), c.keptOut ? EWOULDBLOCK : 0);
+            EXPECT_EQ(lock.Held(), !c.keptOut);
+            ASSERT_FALSE(lock.Attempts().empty());
+            EXPECT_EQ(lock.Attempts()[0].place, folder);
+            EXPECT_EQ(lock.Attempts()[0].error, EWOULDBLOCK);
+            if (!c.keptOut) {
+                EXPECT_EQ(lock.Attempts()[0].reason,
+                          "locked, but other users may open it, so not by another copy for certain");
+            }
+        }
+        ::close(other);
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.after);
+    }
+}
 
-        // Nowhere to lock: the start goes on, and the attempts say why for each place.
-        ASSERT_EQ(plant(configFolder, c), 0);
-        ASSERT_EQ(plant(runFolder, c), 0);
+// Only where no place can be locked does the start go on unchecked, and then the attempts say why; a copy
+// that could lock its runtime folder alone still keeps out one that could lock the configuration folder.
+TEST_F(InstanceLockTest, WhereNothingCanBeLockedTheAttemptsSayWhy)
+{
+    const std::string configFolder = mDir.File("config/corvane-control-deck");
+    const std::string runFolder = mDir.File("run/corvane-control-deck");
+    std::filesystem::create_directories(mDir.File("config"));
+    ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0700), 0);
+    // A file where the configuration folder belongs: neither it nor anything in it can be opened.
+    WriteAll(configFolder, "");
+    {
+        Holder holder(false);
+        ASSERT_EQ(holder.Taken(), 0);
+        std::filesystem::remove(configFolder);
+        platform::InstanceLock second;
+        EXPECT_EQ(second.Take(kName), EWOULDBLOCK);
+        EXPECT_FALSE(second.Held());
+    }
+    std::filesystem::remove_all(configFolder);
+    WriteAll(configFolder, "");
+
+    std::filesystem::remove(runFolder + "/" + kName);
+    ASSERT_EQ(::mkdir((runFolder + "/" + kName).c_str(), 0700), 0);
+    {
         platform::InstanceLock unchecked;
-        EXPECT_EQ(unchecked.Take(kName), c.error);
+        EXPECT_EQ(unchecked.Take(kName), EISDIR);
         EXPECT_FALSE(unchecked.Held());
-        ASSERT_EQ(unchecked.Attempts().size(), 2u);
-        EXPECT_EQ(unchecked.Attempts()[0].place, configFolder + "/" + kName);
-        EXPECT_EQ(unchecked.Attempts()[1].place, runFolder + "/" + kName);
-        for (const auto& attempt : unchecked.Attempts())
-            EXPECT_EQ(attempt.reason, c.reason);
-        std::filesystem::remove(runFolder + "/" + kName);
-        std::filesystem::remove(configFolder + "/" + kName);
+        ASSERT_EQ(unchecked.Attempts().size(), 3u);
+        EXPECT_EQ(unchecked.Attempts()[0].place, configFolder);
+        EXPECT_EQ(unchecked.Attempts()[0].reason, std::strerror(ENOTDIR));
+        EXPECT_EQ(unchecked.Attempts()[1].place, configFolder + "/" + kName);
+        EXPECT_EQ(unchecked.Attempts()[1].reason, std::strerror(ENOTDIR));
+        EXPECT_EQ(unchecked.Attempts()[2].place, runFolder + "/" + kName);
+        EXPECT_EQ(unchecked.Attempts()[2].reason, "a folder is in its place");
     }
     // No runtime folder either.
-    ASSERT_EQ(::mkdir((configFolder + "/" + kName).c_str(), 0700), 0);
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     platform::InstanceLock unchecked;
     EXPECT_EQ(unchecked.Take(kName), ENOENT);
-    ASSERT_EQ(unchecked.Attempts().size(), 2u);
-    EXPECT_EQ(unchecked.Attempts()[1].place, "$XDG_RUNTIME_DIR");
-    EXPECT_EQ(unchecked.Attempts()[1].reason, "not set to an absolute path");
+    ASSERT_EQ(unchecked.Attempts().size(), 3u);
+    EXPECT_EQ(unchecked.Attempts()[2].place, "$XDG_RUNTIME_DIR");
+    EXPECT_EQ(unchecked.Attempts()[2].reason, "not set to an absolute path");
 }
 
 } // namespace

@@ -261,8 +261,8 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
     Child other({Self(), gui_test::kHoldLockSwitch});
     ASSERT_TRUE(other.Started());
     ASSERT_EQ(other.Output(true), gui_test::kLockHeld);
-    // The other copy holds the lock but answers on no socket: a mix file cannot be handed to it either,
-    // and the box says so.
+    // The other copy holds the lock but listens on no socket: a mix file cannot be handed to it either,
+    // and the box says that it could not be reached, not that it was asked.
     const std::string session = mHome + "/session.cvdck";
     std::ofstream(session) << "mix";
     const struct {
@@ -270,8 +270,9 @@ TEST_F(ControlPanelWindowTest, ASecondCopyRefusesToStartWithAnErrorBox)
         std::string message;
     } cases[] = {
         {"", "Another copy of CorvaneControl Deck is already running."},
-        {session.c_str(), "Another copy of CorvaneControl Deck is already running, but it did not answer, so the "
-                          "mix file \"" + session + "\" was not opened."},
+        {session.c_str(), "Another copy of CorvaneControl Deck is already running, but it cannot be reached from "
+                          "here (it may run in another session, or still be starting), so the mix file \"" +
+                              session + "\" was not opened."},
     };
     for (const auto& c : cases) {
         const char* file = c.file;

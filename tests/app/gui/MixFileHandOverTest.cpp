@@ -139,7 +139,9 @@ TEST_F(MixFileHandOverTest, TheSocketsFolderIsMadePrivateOrRefused)
 }
 
 // What a second launch says when its file does not reach a running panel: what is wrong with the file,
-// as a load says it, else that the panel did not answer; without a file, that a copy already runs.
+// as a load says it; that no panel could be reached from here, when nothing of a panel of this user's
+// listens where the launch looks; that the panel did not answer, when one was reached and stayed silent.
+// Without a file, that a copy already runs.
 TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
 {
     const std::string file = mDir + "/Session.cvdck";
@@ -151,16 +153,32 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
     const std::string socket = folder + "/panel.socket";
     const std::string noAnswer = "Another copy of CorvaneControl Deck is already running, but it did not answer, so "
                                  "the mix file \"" + file + "\" was not opened.";
+    const std::string notReached = "Another copy of CorvaneControl Deck is already running, but it cannot be reached "
+                                   "from here (it may run in another session, or still be starting), so the mix file "
+                                   "\"" + file + "\" was not opened.";
 
-    enum class Panel { kNoFolder, kStaleSocket, kNotReading };
+    enum class Panel {
+        kNoRuntimeFolder,   // $XDG_RUNTIME_DIR unset
+        kNoFolder,
+        kOpenFolder,        // a socket in a folder others may enter: not one of this user's panel
+        kNoSocket,          // a panel that has none, or has not made it yet
+        kStaleSocket,       // nobody listens on it
+        kNotASocket,
+        kDatagramSocket,
+        kOthersSocket,      // another user's socket
+        kNotReading,        // a panel that does not read: stopped, or its slots full
+        kFullBacklog,       // a panel that takes no more connections
+    };
     struct Case {
         const char* name;
         std::string file;
         Panel panel;
         std::string text;
+        bool needsRoot = false;
     };
     const Case cases[] = {
         {"no file", "", Panel::kNotReading, "Another copy of CorvaneControl Deck is already running."},
+        {"no file, no panel reached", "", Panel::kNoSocket, "Another copy of CorvaneControl Deck is already running."},
         {"a missing file", mDir + "/missing.cvdck", Panel::kNotReading,
          "The mix file \"" + mDir + "/missing.cvdck\" could not be read: No such file or directory."},
         {"a relative name, as given", "missing.cvdck", Panel::kNotReading,
@@ -169,28 +187,67 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
          "The mix file \"" + mDir + "\" could not be read: Is a directory."},
         {"a FIFO, never waited on", fifo, Panel::kNotReading,
          "The mix file \"" + fifo + "\" could not be read: Not a regular file."},
-        {"no socket's folder", file, Panel::kNoFolder, noAnswer},
-        {"a socket nobody listens on", file, Panel::kStaleSocket, noAnswer},
-        {"a panel that does not read (stopped, or its slots full)", file, Panel::kNotReading, noAnswer},
+        {"no runtime folder", file, Panel::kNoRuntimeFolder, notReached},
+        {"no socket's folder", file, Panel::kNoFolder, notReached},
+        {"a socket's folder others may enter", file, Panel::kOpenFolder, notReached},
+        {"no socket", file, Panel::kNoSocket, notReached},
+        {"a socket nobody listens on", file, Panel::kStaleSocket, notReached},
+        {"a file in the socket's place", file, Panel::kNotASocket, notReached},
+        {"a datagram socket in its place", file, Panel::kDatagramSocket, notReached},
+        {"another user's socket", file, Panel::kOthersSocket, notReached, true},
+        {"a panel that does not read", file, Panel::kNotReading, noAnswer},
+        {"a panel whose backlog is full", file, Panel::kFullBacklog, noAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
         std::filesystem::remove_all(runtime);
         std::filesystem::create_directories(runtime);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        int listener = -1;
-        if (c.panel != Panel::kNoFolder) {
+        if (c.panel == Panel::kNoRuntimeFolder)
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        if (c.panel != Panel::kNoRuntimeFolder && c.panel != Panel::kNoFolder) {
             ASSERT_TRUE(MixFileHandOver::PrepareFolder(folder));
-            listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        }
+        if (c.panel == Panel::kOpenFolder) {
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        }
+        if (c.panel == Panel::kNotASocket)
+            std::ofstream(socket) << "";
+        int listener = -1;
+        std::vector<int> waiting;
+        const bool bound = c.panel == Panel::kOpenFolder || c.panel == Panel::kStaleSocket ||
+                           c.panel == Panel::kDatagramSocket || c.panel == Panel::kOthersSocket ||
+                           c.panel == Panel::kNotReading || c.panel == Panel::kFullBacklog;
+        if (bound) {
+            listener = ::socket(AF_UNIX, c.panel == Panel::kDatagramSocket ? SOCK_DGRAM : SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
             ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            // Listening, but never accepting: the connection waits in the backlog and no answer comes.
-            if (c.panel == Panel::kNotReading)
-                ASSERT_EQ(::listen(listener, 8), 0);
+            if (c.panel == Panel::kOthersSocket) {
+                ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+            }
+            // Listening, but never accepting: a connection waits in the backlog and no answer comes.
+            if (c.panel != Panel::kStaleSocket && c.panel != Panel::kDatagramSocket) {
+                ASSERT_EQ(::listen(listener, c.panel == Panel::kFullBacklog ? 0 : 8), 0);
+            }
+            // Clients of another's that fill the backlog: the next connect(2) gets EAGAIN.
+            while (c.panel == Panel::kFullBacklog && waiting.size() < 64) {
+                const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    ASSERT_EQ(errno, EAGAIN);
+                    ::close(client);
+                    break;
+                }
+                waiting.push_back(client);
+            }
         }
         EXPECT_EQ(CorvaneControlApp::SecondLaunchRefusal(c.file, std::chrono::milliseconds(50)), c.text);
+        for (int client : waiting)
+            ::close(client);
         if (listener >= 0)
             ::close(listener);
     }

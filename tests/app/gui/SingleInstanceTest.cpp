@@ -1,6 +1,6 @@
 // One panel per configuration folder, between real processes: a second launch finds the first whatever
 // its runtime folder, and whatever stands in the lock file's place; where nothing can be locked, the panel
-// runs and says so.
+// runs and says so. A file that a second launch cannot hand over is never opened by it.
 #include "PanelWindowTest.h"
 #include "ProcessWindows.h"
 
@@ -40,15 +40,20 @@ void CommandLine(const std::string& file)
     ASSERT_TRUE(App().OnCmdLineParsed(parser));
 }
 
-std::string DidNotAnswer(const std::string& file)
+std::string NotReached(const std::string& file)
 {
-    return "Another copy of CorvaneControl Deck is already running, but it did not answer, so the mix file \"" +
-           file + "\" was not opened.";
+    return "Another copy of CorvaneControl Deck is already running, but it cannot be reached from here (it may run "
+           "in another session, or still be starting), so the mix file \"" + file + "\" was not opened.";
+}
+
+std::string ConfigFolder(const std::string& home)
+{
+    return home + "/config/corvane-control-deck";
 }
 
 std::string ConfigLock(const std::string& home)
 {
-    return home + "/config/corvane-control-deck/panel.lock";
+    return ConfigFolder(home) + "/panel.lock";
 }
 
 std::string RuntimeLock(const std::string& home)
@@ -101,16 +106,22 @@ TEST_F(ControlPanelWindowTest, ALaunchWithAnotherRuntimeFolderFindsThePanelAlrea
         SCOPED_TRACE(c.name);
         ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
         ExpectRefused("", kDuplicate);
-        // The running panel's socket is in its own runtime folder: the file is not handed over, and the
-        // box says so; it is never opened here as a second panel.
-        ExpectRefused(session, DidNotAnswer(session));
+        // The running panel's socket is in its own runtime folder, which this launch does not know: the
+        // file is not handed over, and the box says the panel could not be reached; it is never opened
+        // here as a second panel.
+        ExpectRefused(session, NotReached(session));
     }
     EXPECT_TRUE(first->Running());
 }
 
-TEST_F(ControlPanelWindowTest, SomethingElseInTheLockFilesPlaceLeavesTheCheckToTheRuntimeFolder)
+// The configuration folder itself is locked: whatever lies at the lock file's place, a launch with another
+// runtime folder than the running copy's is still kept out.
+TEST_F(ControlPanelWindowTest, SomethingElseInTheLockFilesPlaceStillKeepsASecondLaunchOut)
 {
     std::filesystem::create_directories(mHome + "/config/corvane-control-deck");
+    std::filesystem::create_directories(mHome + "/run-other");
+    const std::string session = mHome + "/session.cvdck";
+    std::ofstream(session) << "mix";
     std::ofstream(mHome + "/elsewhere") << "";
     const struct {
         const char* name;
@@ -140,13 +151,17 @@ TEST_F(ControlPanelWindowTest, SomethingElseInTheLockFilesPlaceLeavesTheCheckToT
         Child other({Self(), gui_test::kHoldLockSwitch});
         ASSERT_TRUE(other.Started());
         ASSERT_EQ(other.Output(true), gui_test::kLockHeld);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", (mHome + "/run-other").c_str());
         ExpectRefused("", kDuplicate);
+        ExpectRefused(session, NotReached(session));
     }
 }
 
 TEST_F(ControlPanelWindowTest, WhereNoLockCanBeTakenThePanelRunsAndSaysSoOnStandardError)
 {
-    std::filesystem::create_directories(ConfigLock(mHome));
+    // A file where the configuration folder belongs: neither it nor a lock file in it can be opened.
+    std::filesystem::create_directories(mHome + "/config");
+    std::ofstream(ConfigFolder(mHome)) << "";
     std::filesystem::create_directories(RuntimeLock(mHome));
     gui_test::DialogRecorder dialogs(wxID_OK);
     ::testing::internal::CaptureStderr();
@@ -155,7 +170,8 @@ TEST_F(ControlPanelWindowTest, WhereNoLockCanBeTakenThePanelRunsAndSaysSoOnStand
     EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
     EXPECT_NE(App().GetController(), nullptr);
     EXPECT_THAT(said, HasSubstr("corvane-control-deck: No lock against a second copy could be taken (\"" +
-                                ConfigLock(mHome) + "\": a folder is in its place; \"" + RuntimeLock(mHome) +
+                                ConfigFolder(mHome) + "\": Not a directory; \"" + ConfigLock(mHome) +
+                                "\": Not a directory; \"" + RuntimeLock(mHome) +
                                 "\": a folder is in its place); starting all the same, but a second copy would not "
                                 "be noticed, and whichever quits last would save its defaults files over the "
                                 "other's.\n"));
