@@ -236,6 +236,7 @@ private:
     int32_t mLastSampleRate = 0;
     uint64_t mValuesOwner = CorvaneHAL::kNoUnitChosen;
     std::set<uint64_t> mLeftInPlace;   // units whose defaults file is left in place: never saved for this run
+    std::set<uint64_t> mDefaultsRead;  // units whose defaults file was looked at when they became current
     bool mFrozen = false;
     bool mSettingAvailability = false;
     std::vector<float> mFrozenValues;   // what the exit saves, taken when frozen

@@ -46,6 +46,19 @@ bool FileExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+// Whether a save at `path` writes a file of the user's and nothing else: nothing there, or a regular file,
+// links to one followed. A link to nothing would put a file wherever it leads; a folder, a FIFO or a link
+// loop is no file. What cannot be looked at is left to the save, which says why it fails.
+bool SavesAsAFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return true;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno != ENOENT && errno != ELOOP;
+    return S_ISREG(info.st_mode);
+}
+
 // For what the user must learn though no box is shown: the journal keeps standard error.
 void SayOnStandardError(const std::string& text)
 {
@@ -76,6 +89,14 @@ void AppController::SaveDefaultsFile(uint64_t guid)
         return;
     platform::MakeDirs(platform::ConfigDir());
     const std::string path = GetDefaultsFileName(guid);
+    // A unit that arrived after the start never had its file read, so what lies there is looked at now. A
+    // file read before was dealt with then: a link it left leading nowhere makes its file anew.
+    if (mDefaultsRead.count(guid) == 0 && !SavesAsAFile(path)) {
+        mLeftInPlace.insert(guid);
+        SayOnStandardError(AppTexts::kDefaultsFileFailed + path + AppTexts::kFileNotSavedOver +
+                           AppTexts::kNotAFileLeft + AppTexts::kSettingsNotKept);
+        return;
+    }
     if (const int error = WriteMixFile(path, kMixFileId); error != 0)
         ShowFileFailure(MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kSave, path, error));
 }
@@ -83,6 +104,7 @@ void AppController::SaveDefaultsFile(uint64_t guid)
 void AppController::LoadDefaultsFile(uint64_t guid, Mismatch mismatch)
 {
     const std::string path = GetDefaultsFileName(guid);
+    mDefaultsRead.insert(guid);
     if (!FileExists(path)) {
         AdoptIfNoDefaultsFile(guid);
         return;

@@ -62,6 +62,9 @@ constexpr const char* kMovedAside = " It was kept as \"";
 constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
 constexpr const char* kNotMovedAside = " It could not be moved aside: ";
 constexpr const char* kNotMovedAsideEnd = ", so it is left as it is.";
+// A defaults save that found no file in its place (a unit that arrived after the start, whose file was never
+// read): kDefaultsFileFailed, the path, this, kNotAFileLeft, kSettingsNotKept.
+constexpr const char* kFileNotSavedOver = "\" was not saved.";
 // After the failure of a defaults file that is no file (a folder, a FIFO, a link to one): only a file is
 // moved aside. Then kSettingsNotKept.
 constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is.";

@@ -62,6 +62,72 @@ float MarkerIn(const std::string& path)
     return values[kMarker];
 }
 
+const std::string kNotKept = " The unit's settings are not kept: nothing is saved for it until the panel is "
+                             "started again.\n";
+const std::string kNotAFile = " It is not a file, so it is left as it is." + kNotKept;
+struct NoFileCase {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& elsewhere)> make;
+    std::string said;   // after "could not be read: "
+};
+std::vector<NoFileCase> NoFileCases()
+{
+    return {
+        {"a link to a folder of the user's",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_directories(elsewhere + "/Music");
+             WriteBytes(elsewhere + "/Music/song.wav", {1, 2, 3});
+             fs::create_directory_symlink(elsewhere + "/Music", path);
+         },
+         "Is a directory." + kNotAFile},
+        {"a folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directories(path + "/inner");
+             WriteBytes(path + "/inner/kept", {1});
+         },
+         "Is a directory." + kNotAFile},
+        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "Not a regular file." + kNotAFile},
+        {"a link to nothing in a folder that is there: a save would put a file where it leads",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/deck.cvdck", path);
+         },
+         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
+         "is." + kNotKept},
+        {"a link to nothing in a folder that is not",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "/unmounted/deck.cvdck", path);
+         },
+         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
+         "is." + kNotKept},
+        {"a link loop",
+         [](const std::string& path, const std::string&) {
+             fs::create_symlink(path + ".other", path);
+             fs::create_symlink(path, path + ".other");
+         },
+         "Too many levels of symbolic links. It could not be moved aside: Too many levels of symbolic links, so it "
+         "is left as it is." + kNotKept},
+    };
+}
+
+// Every entry under `root`, with a link's text or a file's size, but `skip`: what must stay as it was.
+std::vector<std::string> Snapshot(const std::string& root, const std::string& skip = "")
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string line = entry.path().string();
+        if (line == skip)
+            continue;
+        if (entry.is_symlink())
+            line += " -> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            line += " = " + std::to_string(FileBytes(entry.path().string()).size());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 class ScopedWallClock {
 public:
     ScopedWallClock() : mPrevious(platform::SetWallClockSource([] { return kNow; })) {}
@@ -427,50 +493,7 @@ TEST_F(StartupFileTest, ADamagedFileBehindALinkIsKeptBesideItselfAndTheLinkSaved
 // why, once.
 TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNeverSavedOver)
 {
-    const std::string notKept = " The unit's settings are not kept: nothing is saved for it until the panel is "
-                                "started again.\n";
-    const std::string notAFile = " It is not a file, so it is left as it is." + notKept;
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path, const std::string& elsewhere)> make;
-        std::string said;   // after "could not be read: "
-    };
-    const Case cases[] = {
-        {"a link to a folder of the user's",
-         [](const std::string& path, const std::string& elsewhere) {
-             fs::create_directories(elsewhere + "/Music");
-             WriteBytes(elsewhere + "/Music/song.wav", {1, 2, 3});
-             fs::create_directory_symlink(elsewhere + "/Music", path);
-         },
-         "Is a directory." + notAFile},
-        {"a folder",
-         [](const std::string& path, const std::string&) {
-             fs::create_directories(path + "/inner");
-             WriteBytes(path + "/inner/kept", {1});
-         },
-         "Is a directory." + notAFile},
-        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-         "Not a regular file." + notAFile},
-        {"a link to nothing in a folder that is there: a save would put a file where it leads",
-         [](const std::string& path, const std::string& elsewhere) {
-             fs::create_symlink(elsewhere + "/deck.cvdck", path);
-         },
-         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
-         "is." + notKept},
-        {"a link to nothing in a folder that is not",
-         [](const std::string& path, const std::string& elsewhere) {
-             fs::create_symlink(elsewhere + "/unmounted/deck.cvdck", path);
-         },
-         "No such file or directory. It could not be moved aside: No such file or directory, so it is left as it "
-         "is." + notKept},
-        {"a link loop",
-         [](const std::string& path, const std::string&) {
-             fs::create_symlink(path + ".other", path);
-             fs::create_symlink(path, path + ".other");
-         },
-         "Too many levels of symbolic links. It could not be moved aside: Too many levels of symbolic links, so it "
-         "is left as it is." + notKept},
-    };
+    const std::vector<NoFileCase> cases = NoFileCases();
     // What the session does before the quit: a defaults save is owed to no file left in place, whatever
     // makes the values the unit's.
     struct Later {
@@ -499,23 +522,7 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
              t.mRig.App().SelectUnit(0);
          }},
     };
-    // Every entry under `root`, with a link's text or a file's bytes, but `skip`: what must stay as it was.
-    auto snapshot = [](const std::string& root, const std::string& skip) {
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            std::string line = entry.path().string();
-            if (line == skip)
-                continue;
-            if (entry.is_symlink())
-                line += " -> " + fs::read_symlink(entry.path()).string();
-            else if (entry.is_regular_file())
-                line += " = " + std::to_string(FileBytes(entry.path().string()).size());
-            entries.push_back(line);
-        }
-        std::sort(entries.begin(), entries.end());
-        return entries;
-    };
-    for (const Case& c : cases) {
+    for (const NoFileCase& c : cases) {
         for (const Later& later : laters) {
             SCOPED_TRACE(std::string(c.name) + ", then " + later.name);
             NewWorld();
@@ -530,8 +537,8 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
             WriteBytes(file, MixFileWith(0.75f));
             // Unit 43, switched to and from, has no defaults file: it takes the session and keeps it.
             const std::string other = DefaultsOf(1);
-            const std::vector<std::string> config = snapshot(ConfigDir(), other);
-            const std::vector<std::string> home = snapshot(elsewhere, other);
+            const std::vector<std::string> config = Snapshot(ConfigDir(), other);
+            const std::vector<std::string> home = Snapshot(elsewhere, other);
             mRig.messages.clear();
 
             ::testing::internal::CaptureStderr();
@@ -546,10 +553,69 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
 
             const std::string left = ": The defaults file \"" + path + "\" could not be read: " + c.said;
             EXPECT_THAT(said, HasSubstr(left));
-            EXPECT_EQ(said.find(notKept), said.rfind(notKept)) << "said once";
+            EXPECT_EQ(said.find(kNotKept), said.rfind(kNotKept)) << "said once";
             EXPECT_THAT(mRig.messages, IsEmpty()) << "no save was tried over it";
-            EXPECT_EQ(snapshot(ConfigDir(), other), config);
-            EXPECT_EQ(snapshot(elsewhere, other), home);
+            EXPECT_EQ(Snapshot(ConfigDir(), other), config);
+            EXPECT_EQ(Snapshot(elsewhere, other), home);
+        }
+    }
+}
+
+TEST_F(StartupFileTest, AUnitArrivingLateWithNoFileInItsDefaultsPlaceGetsNoSaveThroughIt)
+{
+    // Its file was never read at the start, so only the save finds what lies there.
+    struct Later {
+        const char* name;
+        std::function<void(StartupFileTest&, const std::string& file)> run;
+    };
+    const Later laters[] = {
+        {"a mix file handed over",
+         [](StartupFileTest& t, const std::string& file) { t.mRig.App().OpenMixFileFromDesktop(file); }},
+        {"a mix file loaded from the dialog",
+         [](StartupFileTest& t, const std::string& file) {
+             t.mRig.chosenFile = file;
+             t.Press(Param::kLoadSettingsFile);
+         }},
+    };
+    for (const NoFileCase& c : NoFileCases()) {
+        for (const Later& later : laters) {
+            SCOPED_TRACE(std::string(c.name) + ", then " + later.name);
+            mWorld.reset();
+            MakeWorld(Scenario({UnitSpec(42)}));
+            fs::remove_all(ConfigDir());
+            fs::create_directories(ConfigDir());
+            const std::string elsewhere = TempPath("home");
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            const std::string path = DefaultsOf(0);
+            c.make(path, elsewhere);
+            const std::string file = TempPath("session.cvdck");
+            WriteBytes(file, MixFileWith(0.75f));
+            const std::vector<std::string> config = Snapshot(ConfigDir());
+            const std::vector<std::string> home = Snapshot(elsewhere);
+            mRig.messages.clear();
+
+            World().World().Unplug(0);
+            ::testing::internal::CaptureStderr();
+            mRig.Start();
+            mRig.Passes(2);
+            World().World().Replug(0);
+            World().Pump();
+            for (int k = 0; k < 32 && !CorvaneHAL::Instance()->IsOpen(); ++k)
+                mRig.Passes(1);
+            ASSERT_TRUE(CorvaneHAL::Instance()->IsOpen());
+            mRig.Passes(2);
+            later.run(*this, file);
+            EXPECT_EQ(Marker(), 0.75f);
+            mRig.Edit(kMarker, kEdited);
+            mRig.Quit();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+
+            EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path + "\" was not saved." + kNotAFile));
+            EXPECT_EQ(said.find(kNotKept), said.rfind(kNotKept)) << "said once";
+            EXPECT_THAT(mRig.messages, IsEmpty()) << "no save was tried over it";
+            EXPECT_EQ(Snapshot(ConfigDir()), config);
+            EXPECT_EQ(Snapshot(elsewhere), home);
         }
     }
 }
