@@ -9,6 +9,7 @@
 #include "model/CorvanePlugin.h"
 #include "model/ParameterIds.h"
 #include "platform/WallClock.h"
+#include "tests/support/FolderSnapshot.h"
 
 #include <gmock/gmock.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,21 +112,12 @@ std::vector<NoFileCase> NoFileCases()
     };
 }
 
-// Every entry under `root`, with a link's text or a file's size, but `skip`: what must stay as it was.
-std::vector<std::string> Snapshot(const std::string& root, const std::string& skip = "")
+// What must stay as it was: everything under `root` but `skip`.
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& skip = "")
 {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string line = entry.path().string();
-        if (line == skip)
-            continue;
-        if (entry.is_symlink())
-            line += " -> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            line += " = " + std::to_string(FileBytes(entry.path().string()).size());
-        entries.push_back(line);
-    }
-    std::sort(entries.begin(), entries.end());
+    std::map<std::string, std::string> entries = FolderSnapshot(root);
+    if (!skip.empty())
+        entries.erase(fs::path(skip).lexically_relative(root).string());
     return entries;
 }
 
@@ -537,8 +530,8 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
             WriteBytes(file, MixFileWith(0.75f));
             // Unit 43, switched to and from, has no defaults file: it takes the session and keeps it.
             const std::string other = DefaultsOf(1);
-            const std::vector<std::string> config = Snapshot(ConfigDir(), other);
-            const std::vector<std::string> home = Snapshot(elsewhere, other);
+            const auto config = Snapshot(ConfigDir(), other);
+            const auto home = Snapshot(elsewhere, other);
             mRig.messages.clear();
 
             ::testing::internal::CaptureStderr();
@@ -591,8 +584,8 @@ TEST_F(StartupFileTest, AUnitArrivingLateWithNoFileInItsDefaultsPlaceGetsNoSaveT
             c.make(path, elsewhere);
             const std::string file = TempPath("session.cvdck");
             WriteBytes(file, MixFileWith(0.75f));
-            const std::vector<std::string> config = Snapshot(ConfigDir());
-            const std::vector<std::string> home = Snapshot(elsewhere);
+            const auto config = Snapshot(ConfigDir());
+            const auto home = Snapshot(elsewhere);
             mRig.messages.clear();
 
             World().World().Unplug(0);
