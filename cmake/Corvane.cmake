@@ -69,6 +69,7 @@ function(corvane_gui_test name target)
                          ${lock})
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY CORVANE_SPLIT_PROGRAMS ${target})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0

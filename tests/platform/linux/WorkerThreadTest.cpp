@@ -52,4 +52,32 @@ TEST(WorkerThread, CallersOfAStuckWorkerGiveUpAndTheirJobsNeverRun)
         << "the jobs given up on never ran, and the worker goes on";
 }
 
+// A caller whose bound ends while its job runs is told the job did not run: the job is under way, not
+// done, and the caller must not take its results. The job cannot end before its caller has the answer;
+// a bound too short for the worker to take the job at all proves nothing, so it doubles until the job
+// was taken before the caller's wait ended.
+TEST(WorkerThread, ACallerWhoseBoundEndsWhileItsJobRunsIsToldItHasNotRun)
+{
+    bool taken = false;
+    for (int boundMs = 1; !taken; boundMs *= 2) {
+        ASSERT_LT(boundMs, kNoBound) << "the worker never took a job";
+        std::promise<void> answered;
+        std::shared_future<void> callerAnswered = answered.get_future().share();
+        std::atomic<bool> began{false};
+        {
+            lb::WorkerThread worker;
+            const bool ran = worker.Run(
+                [&began, callerAnswered] {
+                    began = true;
+                    callerAnswered.wait();
+                },
+                boundMs);
+            answered.set_value();
+            EXPECT_FALSE(ran) << "within " << boundMs << " ms";
+        }
+        // The worker is gone, so a job taken has ended; one left untaken never runs.
+        taken = began;
+    }
+}
+
 } // namespace
