@@ -130,6 +130,13 @@ private:
     platform::WallClockSource mPrevious;
 };
 
+// The three ways a defaults file is declined for not fitting the unit.
+enum class Decline {
+    kAtStart,      // No to the start-up question
+    kNamedFirst,   // No to a named start-up file's question declines the defaults file too, unasked
+    kAtSwitch,     // No to the question at a unit switch: the second unit's file would get the first's session
+};
+
 class StartupFileTest : public RigTest {
 public:
     // What the tables' sessions use.
@@ -150,6 +157,46 @@ protected:
         MakeWorld(Scenario({UnitSpec(42), UnitSpec(43, true, 44100, "Booth")}));
     }
     float Marker() { return mRig.Get(kMarker); }
+    // In a configuration folder of its own, a defaults file saved at 48 kHz, which the 44.1 kHz unit's
+    // question asks about, for the unit that
+    // `way` declines it at (unit 43 at a switch, else unit 42); unit 42's own file at a switch; a file
+    // at 48 kHz to name at the start.
+    struct Planted {
+        size_t unit;
+        std::string path;
+        std::vector<uint8_t> declined;
+        std::string named;
+    };
+    // `c`'s object in unit 42's defaults file's place, in a configuration folder of its own; a folder of
+    // the user's for it to lead to; a mix file at 0.75 to load later.
+    struct NoFilePlanted {
+        std::string path;
+        std::string elsewhere;
+        std::string file;
+    };
+    NoFilePlanted PlantNoFile(const NoFileCase& c)
+    {
+        fs::remove_all(ConfigDir());
+        fs::create_directories(ConfigDir());
+        NoFilePlanted planted{DefaultsOf(0), TempPath("home"), TempPath("session.cvdck")};
+        fs::remove_all(planted.elsewhere);
+        fs::create_directories(planted.elsewhere);
+        c.make(planted.path, planted.elsewhere);
+        WriteBytes(planted.file, MixFileWith(0.75f));
+        return planted;
+    }
+    Planted PlantDeclined(Decline way)
+    {
+        fs::remove_all(ConfigDir());
+        fs::create_directories(ConfigDir());
+        const size_t unit = way == Decline::kAtSwitch ? 1 : 0;
+        Planted planted{unit, DefaultsOf(unit), MixFileWith(kInDefaults, true), TempPath("48k.cvdck")};
+        WriteBytes(planted.path, planted.declined);
+        if (way == Decline::kAtSwitch)
+            WriteBytes(DefaultsOf(0), MixFileWith(0.25f));
+        WriteBytes(planted.named, MixFileWith(0.75f, true));
+        return planted;
+    }
 
     ScopedWallClock mClock;
 };
@@ -220,13 +267,6 @@ TEST_F(StartupFileTest, ANamedFileWhoseValuesAreNotTakenLeavesTheStartToTheUnits
     }
 }
 
-// The three ways a defaults file is declined for not fitting the unit.
-enum class Decline {
-    kAtStart,      // No to the start-up question
-    kNamedFirst,   // No to a named start-up file's question declines the defaults file too, unasked
-    kAtSwitch,     // No to the question at a unit switch: the second unit's file would get the first's session
-};
-
 const char* DeclineName(Decline way)
 {
     return way == Decline::kAtStart ? "the defaults file declined at the start"
@@ -242,17 +282,8 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileIsKeptAsideSaidOnStandardErrorAndTh
     for (const Decline way : {Decline::kAtStart, Decline::kNamedFirst, Decline::kAtSwitch}) {
         SCOPED_TRACE(DeclineName(way));
         NewWorld();
-        fs::remove_all(ConfigDir());
-        fs::create_directories(ConfigDir());
+        const auto [unit, path, declined, named] = PlantDeclined(way);
         const bool atSwitch = way == Decline::kAtSwitch;
-        const size_t unit = atSwitch ? 1 : 0;
-        const std::string path = DefaultsOf(unit);
-        const std::vector<uint8_t> declined = MixFileWith(kInDefaults, true);
-        WriteBytes(path, declined);
-        if (atSwitch)
-            WriteBytes(DefaultsOf(0), MixFileWith(0.25f));
-        const std::string named = TempPath("48k.cvdck");
-        WriteBytes(named, MixFileWith(0.75f, true));
         mRig.messages.clear();
         mRig.answer = false;
 
@@ -310,23 +341,14 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileThatCannotBeMovedAsideIsLeftAndNeve
                                                                    : ", every name to keep it under taken"));
             NewWorld();
             fs::permissions(ConfigDir(), fs::perms::owner_all, fs::perm_options::add);
-            fs::remove_all(ConfigDir());
-            fs::create_directories(ConfigDir());
+            const auto [unit, path, declined, named] = PlantDeclined(way);
             const bool atSwitch = way == Decline::kAtSwitch;
-            const size_t unit = atSwitch ? 1 : 0;
-            const std::string path = DefaultsOf(unit);
-            const std::vector<uint8_t> declined = MixFileWith(kInDefaults, true);
-            WriteBytes(path, declined);
-            if (atSwitch)
-                WriteBytes(DefaultsOf(0), MixFileWith(0.25f));
             const std::string aside = path + ".declined-" + kNowStamp;
             if (!readOnly) {
                 WriteBytes(aside, {1});
                 for (int k = 2; k <= 100; ++k)
                     WriteBytes(aside + "-" + std::to_string(k), {1});
             }
-            const std::string named = TempPath("48k.cvdck");
-            WriteBytes(named, MixFileWith(0.75f, true));
             const std::string later = TempPath("later.cvdck");
             WriteBytes(later, MixFileWith(0.875f));
             if (readOnly)
@@ -519,15 +541,10 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
         for (const Later& later : laters) {
             SCOPED_TRACE(std::string(c.name) + ", then " + later.name);
             NewWorld();
-            fs::remove_all(ConfigDir());
-            fs::create_directories(ConfigDir());
-            const std::string elsewhere = TempPath("home");
-            fs::remove_all(elsewhere);
-            fs::create_directories(elsewhere);
-            const std::string path = DefaultsOf(0);
-            c.make(path, elsewhere);
-            const std::string file = TempPath("session.cvdck");
-            WriteBytes(file, MixFileWith(0.75f));
+            const NoFilePlanted planted = PlantNoFile(c);
+            const std::string& elsewhere = planted.elsewhere;
+            const std::string& path = planted.path;
+            const std::string& file = planted.file;
             // Unit 43, switched to and from, has no defaults file: it takes the session and keeps it.
             const std::string other = DefaultsOf(1);
             const auto config = Snapshot(ConfigDir(), other);
@@ -575,15 +592,10 @@ TEST_F(StartupFileTest, AUnitArrivingLateWithNoFileInItsDefaultsPlaceGetsNoSaveT
             SCOPED_TRACE(std::string(c.name) + ", then " + later.name);
             mWorld.reset();
             MakeWorld(Scenario({UnitSpec(42)}));
-            fs::remove_all(ConfigDir());
-            fs::create_directories(ConfigDir());
-            const std::string elsewhere = TempPath("home");
-            fs::remove_all(elsewhere);
-            fs::create_directories(elsewhere);
-            const std::string path = DefaultsOf(0);
-            c.make(path, elsewhere);
-            const std::string file = TempPath("session.cvdck");
-            WriteBytes(file, MixFileWith(0.75f));
+            const NoFilePlanted planted = PlantNoFile(c);
+            const std::string& elsewhere = planted.elsewhere;
+            const std::string& path = planted.path;
+            const std::string& file = planted.file;
             const auto config = Snapshot(ConfigDir());
             const auto home = Snapshot(elsewhere);
             mRig.messages.clear();
