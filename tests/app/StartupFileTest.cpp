@@ -201,6 +201,19 @@ protected:
     ScopedWallClock mClock;
 };
 
+// What a session does before the quit, given a mix file to load.
+struct Later {
+    const char* name;
+    std::function<void(StartupFileTest&, const std::string& file)> run;
+};
+const Later kHandedOver{"a mix file handed over", [](StartupFileTest& t, const std::string& file) {
+                            t.mRig.App().OpenMixFileFromDesktop(file);
+                        }};
+const Later kLoadedFromDialog{"a mix file loaded from the dialog", [](StartupFileTest& t, const std::string& file) {
+                                  t.mRig.chosenFile = file;
+                                  t.Press(Param::kLoadSettingsFile);
+                              }};
+
 TEST_F(StartupFileTest, ANamedFileWhoseValuesAreNotTakenLeavesTheStartToTheUnitsDefaults)
 {
     struct Case {
@@ -511,19 +524,10 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
     const std::vector<NoFileCase> cases = NoFileCases();
     // What the session does before the quit: a defaults save is owed to no file left in place, whatever
     // makes the values the unit's.
-    struct Later {
-        const char* name;
-        std::function<void(StartupFileTest&, const std::string& file)> run;
-    };
     const Later laters[] = {
         {"nothing loaded", [](StartupFileTest&, const std::string&) {}},
-        {"a mix file handed over",
-         [](StartupFileTest& t, const std::string& file) { t.mRig.App().OpenMixFileFromDesktop(file); }},
-        {"a mix file loaded from the dialog",
-         [](StartupFileTest& t, const std::string& file) {
-             t.mRig.chosenFile = file;
-             t.Press(Param::kLoadSettingsFile);
-         }},
+        kHandedOver,
+        kLoadedFromDialog,
         {"a unit switch away and back, then a mix file handed over",
          [](StartupFileTest& t, const std::string& file) {
              t.mRig.App().SelectUnit(1);
@@ -574,18 +578,9 @@ TEST_F(StartupFileTest, WhatIsNoFileInTheDefaultsFilesPlaceIsLeftAsItIsSaidAndNe
 TEST_F(StartupFileTest, AUnitArrivingLateWithNoFileInItsDefaultsPlaceGetsNoSaveThroughIt)
 {
     // Its file was never read at the start, so only the save finds what lies there.
-    struct Later {
-        const char* name;
-        std::function<void(StartupFileTest&, const std::string& file)> run;
-    };
     const Later laters[] = {
-        {"a mix file handed over",
-         [](StartupFileTest& t, const std::string& file) { t.mRig.App().OpenMixFileFromDesktop(file); }},
-        {"a mix file loaded from the dialog",
-         [](StartupFileTest& t, const std::string& file) {
-             t.mRig.chosenFile = file;
-             t.Press(Param::kLoadSettingsFile);
-         }},
+        kHandedOver,
+        kLoadedFromDialog,
     };
     for (const NoFileCase& c : NoFileCases()) {
         for (const Later& later : laters) {
