@@ -231,6 +231,27 @@ void SimFireWireCdev::Remove(const std::string& path)
     ChangeSlot(path, [](Slot& slot) { slot.removed = true; });
 }
 
+void SimFireWireCdev::ReplaceRom(const std::string& path, std::shared_ptr<SimCdevTarget> target)
+{
+    std::lock_guard lock(mMutex);
+    Slot* slot = LiveSlotLocked(path);
+    if (!slot)
+        return;
+    // core-device.c, fw_device_refresh: a ROM reread after a bus reset that differs from the one the
+    // device had is read in whole into the same device, which keeps its minor; its units are made
+    // anew and userspace hears a "change" uevent. Its files get the reset's event (fw_device_cdev_update).
+    const size_t index = static_cast<size_t>(slot - mSlots.data());
+    std::erase_if(mSlotOfGuid, [index](const auto& entry) { return entry.second == index; });
+    slot->guid = target->Guid();
+    slot->lastNodeId = target->NodeId();
+    slot->renumbered = 0;
+    slot->gone = false;
+    slot->resolve = [target] { return target; };
+    mSlotOfGuid[slot->guid] = index;
+    ResetLocked(slot->card, 0);
+    SyncLocked();
+}
+
 fw_cdev_event_bus_reset SimFireWireCdev::BusResetLocked(const Slot& slot, uint64_t closure) const
 {
     // This host's controller is root, bus manager and resource manager alike.

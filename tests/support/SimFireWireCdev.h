@@ -73,6 +73,10 @@ public:
     void ResetBus(uint32_t card = 0, const std::map<std::string, uint32_t>& renumber = {});
     // The node at `path` leaves the bus for good: gone now, shut down after kShutdownDelayUs.
     void Remove(const std::string& path);
+    // A bus reset after which the kernel finds another node's ROM where the node at `path` was: the
+    // device keeps its /dev/fw* and takes the new ROM, GUID included. The node that was there should
+    // have left its bus first, or it gets a new device at the next look.
+    void ReplaceRom(const std::string& path, std::shared_ptr<SimCdevTarget> target);
     // FCP answers go out as INTERIM first and finally after `delayUs`.
     void SetInterim(bool interim, uint64_t delayUs);
     // The next `count` requests that reach a node are answered with `rcode`.

@@ -105,6 +105,17 @@ TEST_F(DriverHelperTest, UnbindWritesTheUnitsNameToItsOwnDriverOnly)
     EXPECT_EQ(Written(), expected);
 }
 
+TEST_F(DriverHelperTest, UnbindOfANodeWithOnlyOneOfItsUnitsBoundUnbindsThatOne)
+{
+    bed.AddUnit("fw1.1", "");
+    before = bed.Files();
+    EXPECT_EQ(Run({"unbind", kDeckGuidText}), lb::kHelperDone) << message;
+    const std::map<std::string, std::string> expected = {
+        {"bus/firewire/drivers/snd-fw-audio/unbind", "fw1.0"},
+    };
+    EXPECT_EQ(Written(), expected);
+}
+
 TEST_F(DriverHelperTest, TheGuidMayBeWrittenInEitherCase)
 {
     EXPECT_EQ(Run({"unbind", "0C0A7E0100030312"}), lb::kHelperDone) << message;

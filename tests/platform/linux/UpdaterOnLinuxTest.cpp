@@ -91,6 +91,16 @@ TEST_F(UpdaterOnLinux, TheUnitIsUnboundForTheUpdateAndBoundBackAfterIt)
     EXPECT_TRUE(CLog::log.Lines().empty());
 }
 
+TEST_F(UpdaterOnLinux, ANodeWithOnlyOneOfItsUnitsBoundIsUnboundToo)
+{
+    // A second unit directory that no driver took when the unit was plugged in.
+    bed.AddUnit("fw1.1", "");
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_FALSE(Bound("fw1.0"));
+    EXPECT_FALSE(Bound("fw1.1"));
+    EXPECT_EQ(pkexec.calls, Calls{Request("unbind")});
+}
+
 TEST_F(UpdaterOnLinux, RefusedRightsLeaveTheUnitWithItsDriver)
 {
     pkexec.refuse = true;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -298,6 +299,68 @@ TEST_F(UdevDiscovery, AUnitRenumberedByABusResetIsStillFoundByItsGuid)
     EXPECT_EQ(mList->GetCount(), 1);
     EXPECT_EQ(mListener.removed, std::vector<uint64_t>{0x0c0a7e0100030a2full});
 }
+
+// A "change" of a listed unit's device: udevadm trigger replays one with nothing new, and the kernel
+// sends one when a bus reset finds another node's ROM where the unit was (the device keeps its
+// /dev/fw*, its "guid" attribute and ROM are the other node's).
+struct ChangeRow {
+    const char* what;
+    uint64_t guid;   // the device's GUID after the change, in sysfs and in its ROM
+    std::vector<uint64_t> listed;
+    std::vector<uint64_t> added;
+    std::vector<uint64_t> removed;
+};
+
+void PrintTo(const ChangeRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class UdevDiscoveryChange : public UdevDiscovery, public ::testing::WithParamInterface<ChangeRow> {};
+
+TEST_P(UdevDiscoveryChange, TheListHoldsWhatTheDeviceIsAfterTheChange)
+{
+    constexpr uint64_t kGuidA = 0x0c0a7e0100030a2full;
+    const ChangeRow& row = GetParam();
+    const std::string device = AddDevice("fw1", "0x0c0a7e", kXLGuid);
+    Start();
+    ASSERT_EQ(mList->GetCount(), 1);
+    if (row.guid != kGuidA) {
+        mBus.Unplug(*mBus.UnitWithGuid(kGuidA));
+        mCdev.ReplaceRom("/dev/fw1", std::make_shared<RomOnlyTarget>(0xFFC1, row.guid));
+    }
+    char guid[24] = {};
+    std::snprintf(guid, sizeof guid, "0x%016llx", static_cast<unsigned long long>(row.guid));
+    umockdev_testbed_set_attribute(mTestbed, device.c_str(), "guid", guid);
+    Send(device, "change");
+
+    std::vector<uint64_t> listed;
+    for (int i = 0; i < mList->GetCount(); ++i)
+        listed.push_back(mList->GetGUID(i));
+    EXPECT_EQ(listed, row.listed);
+    EXPECT_EQ(mListener.added, row.added);
+    EXPECT_EQ(mListener.removed, row.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UdevDiscoveryChange,
+    ::testing::Values(
+        ChangeRow{"nothing new", 0x0c0a7e0100030a2f, {0x0c0a7e0100030a2f}, {0x0c0a7e0100030a2f}, {}},
+        ChangeRow{"an SL unit took the node",
+                  0x0c0a7e0100060c01,
+                  {0x0c0a7e0100060c01},
+                  {0x0c0a7e0100030a2f, 0x0c0a7e0100060c01},
+                  {0x0c0a7e0100030a2f}},
+        ChangeRow{"another XL unit took the node",
+                  0x0c0a7e0100030b07,
+                  {0x0c0a7e0100030b07},
+                  {0x0c0a7e0100030a2f, 0x0c0a7e0100030b07},
+                  {0x0c0a7e0100030a2f}},
+        ChangeRow{"a device of the maker's outside the family (model field 4) took the node",
+                  0x0c0a7e0100040c01,
+                  {},
+                  {0x0c0a7e0100030a2f},
+                  {0x0c0a7e0100030a2f}}));
 
 TEST_F(UdevDiscovery, AUnitWhoseFirstOpenFailedReachesItselfAfterABusResetRenumbersIt)
 {
