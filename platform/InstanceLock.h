@@ -34,16 +34,17 @@ public:
     // at least one place and held by no copy in the others. Else the errno value of the last place tried,
     // and nothing is held: nowhere could tell whether another copy runs. Attempts() says why.
     //
-    // Another user who may open the configuration folder could lock it too, so a lock found on a folder
-    // that others may read keeps no one out; the user's own folder is made private (as the runtime folder
-    // is) so that its lock counts.
+    // Another user who may open the configuration folder could lock it too, so where this launch holds the
+    // lock file, a lock found on its own folder that others may read keeps it out no more. No folder's
+    // mode is changed.
     int Take(const std::string& name);
     bool Held() const { return !mFds.empty(); }
     const std::vector<Attempt>& Attempts() const { return mAttempts; }
 
 private:
-    // Locks the folder `folder` itself (kept in mFds); true when another copy of this program may hold it.
-    bool TakeFolder(const std::string& folder);
+    // The lock on the folder `folder` itself; EWOULDBLOCK, 0 (kept in mFds) or another errno value.
+    // `othersMayHoldIt` is set when the folder is this user's and others may open it, and so lock it.
+    int TakeFolder(const std::string& folder, bool* othersMayHoldIt);
     // The lock on `name` in `folder`; EWOULDBLOCK, 0 (kept in mFds) or another errno value.
     int TakeIn(const std::string& folder, const std::string& name);
     // Keeps `fd` locked when `error` is 0, else closes it; records the attempt. Returns `error`.

@@ -41,6 +41,29 @@ void SayNoHome()
     });
 }
 
+// Root with another user's HOME (or XDG folders) makes no folder there: a folder of root's among that
+// user's would keep their own later starts out of it. What would be kept below it is not saved then,
+// which is said once.
+bool MayMakeFolderIn(const std::string& dir)
+{
+    if (::geteuid() != 0)
+        return true;
+    std::filesystem::path nearest(dir);
+    struct stat info {};
+    while (::stat(nearest.c_str(), &info) != 0 && errno == ENOENT && nearest.has_relative_path())
+        nearest = nearest.parent_path();
+    if (info.st_uid == 0)
+        return true;
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        std::fprintf(stderr,
+                     "%s: \"%s\" is another user's (uid %u), and run as root this program makes no folder in "
+                     "it, so nothing is kept below it: settings, state and logs that go there are not saved\n",
+                     program_invocation_short_name, nearest.c_str(), static_cast<unsigned>(info.st_uid));
+    });
+    return false;
+}
+
 std::string XdgDir(const char* variable, const char* belowHome)
 {
     const char* value = std::getenv(variable);
@@ -129,12 +152,19 @@ bool MakeDirs(const std::string& dir)
     if (dir.empty())
         return false;
     std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+        return true;
+    if (!MayMakeFolderIn(dir))
+        return false;
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);
 }
 
 bool MakePrivateFolder(const std::string& folder)
 {
+    struct stat found {};
+    if (::lstat(folder.c_str(), &found) != 0 && errno == ENOENT && !MayMakeFolderIn(folder))
+        return false;
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
         return false;
     struct stat info {};

@@ -21,6 +21,8 @@ std::string StatePath(const std::string& name);
 // Folder of the running executable, from /proc/self/exe; empty when unknown.
 std::string ExecutableDir();
 // Creates `dir` and its parents (mode 0755 for new ones); true when it exists afterwards. False for "".
+// Run as root, nothing is made where the nearest folder that exists is another user's (said once on
+// standard error); both functions keep that rule.
 bool MakeDirs(const std::string& dir);
 // For a folder in a place other programs of the session share ($XDG_RUNTIME_DIR): creates `folder` (not
 // its parents) with mode 0700, or takes the other users' rights from one that exists. False when it is a

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include <fcntl.h>
@@ -232,28 +234,68 @@ TEST_F(InstanceLockTest, TheLockLiesBesideTheDefaultsFilesWhateverTheRuntimeFold
     struct stat info {};
     ASSERT_EQ(::stat(ownRun.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may enter the folder";
-    ASSERT_EQ(::stat(configFolder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u) << "no one else may open the folder, and so hold its lock";
     EXPECT_FALSE(std::filesystem::exists(mDir.File("missing")));
 }
 
+// Another user, in a process of their own, who opened `folder` while they could and keeps a lock on it.
+class Stranger {
+public:
+    Stranger(const std::string& folder, uid_t uid)
+    {
+        int report[2];
+        if (::pipe(report) != 0)
+            return;
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::close(report[0]);
+            char locked = 0;
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+                const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+                locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            }
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &locked, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(report[1]);
+        char locked = 0;
+        mLocked = mPid > 0 && ::read(report[0], &locked, 1) == 1 && locked == 1;
+        ::close(report[0]);
+    }
+    ~Stranger()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Locked() const { return mLocked; }
+
+private:
+    pid_t mPid = 0;
+    bool mLocked = false;
+};
+
 // Whatever lies at the lock file's place, every pair of launches that meets the same configuration folder
-// keeps the second out, each with a runtime folder of its own: the folder itself is locked. Some objects
-// can be used by one launch and not by the other (a file of root's, left by a start as root with the
-// user's HOME; a file of the user's, which root's launch does not take for its own), so those pairs run
-// both ways. Nothing at the lock file's place is changed.
+// keeps the second out, each with a runtime folder of its own; and whatever mode the folder has, or the
+// folder a link in its place leads to, it keeps it. Some objects can be used by one launch and not by the
+// other (a file of root's, left by a start as root with the user's HOME; a file of the user's, which root's
+// launch does not take for its own), so those pairs run both ways. Another user who opened the folder while
+// they could, and keeps a lock on it, keeps out no launch that can use its lock file. Nothing at the lock
+// file's place is changed.
 TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFilesPlace)
 {
     const bool root = ::geteuid() == 0;
     // The user whose configuration folder it is: a user of no rights of their own where the test runs
-    // as root, so that root's rights show as root's; else the test's user.
+    // as root, so that root's rights show as root's; else the test's user. The stranger is another such.
     const uid_t user = root ? 65534 : ::geteuid();
     const uid_t superuser = 0;
+    const uid_t stranger = 65533;
     // Other users must pass through the test's folder to the user's.
     ASSERT_EQ(::chmod(mDir.Path().c_str(), 0711), 0);
     const std::string configHome = mDir.File("config");
     const std::string folder = configHome + "/corvane-control-deck";
-    const std::string lock = folder + "/" + kName;
+    const std::string kept = mDir.File("kept");
     const std::string elsewhere = mDir.File("elsewhere");
     WriteAll(elsewhere, "");
 
@@ -270,71 +312,120 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
         };
     };
     // A tmpfs with every inode taken: the kernel's ENOSPC for a file that cannot be made.
-    auto noInodes = [&](const std::string&) {
+    auto noInodes = [&](const std::string& lock) {
+        const std::string at = std::filesystem::path(lock).parent_path().string();
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return false;
         const std::string options = "nr_inodes=8,mode=0700,uid=" + std::to_string(user) + ",gid=" + std::to_string(user);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0)
             return false;
         for (int i = 0;; ++i) {
-            const int fd = ::open((folder + "/filler" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+            const int fd = ::open((at + "/filler" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
             if (fd < 0)
                 return errno == ENOSPC;
             ::close(fd);
         }
     };
-    const struct {
+    struct Plant {
         const char* name;
-        std::function<bool(const std::string& lock)> plant;   // none: nothing at the lock's place
+        std::function<bool(const std::string& lock)> make;   // none: nothing at the lock's place
+        int userFileError;                                    // what the lock file gives the user's launch
+        bool needsRoot = false;                               // a file of root's only root can make
+    };
+    const Plant kinds[] = {
+        {"nothing", nullptr, 0},
+        {"the user's own file", file(user, 0600), 0},
+        {"a symbolic link", users([&](const std::string& p) { return ::symlink(elsewhere.c_str(), p.c_str()) == 0; }),
+         ELOOP},
+        {"a dangling link",
+         users([&](const std::string& p) { return ::symlink((elsewhere + "-gone").c_str(), p.c_str()) == 0; }), ELOOP},
+        // A blocking open would wait for a writer for ever.
+        {"a FIFO", users([](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }), EINVAL},
+        {"a folder", users([](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }), EISDIR},
+        {"the user's own file at 0400", file(user, 0400), EACCES},
+        {"root's file, left by a start as root", file(superuser, 0600), EACCES, true},
+    };
+    struct Row {
+        std::string name;
+        std::function<bool(const std::string& lock)> plant;
         mode_t folderMode;
         uid_t holder;
         uid_t second;
-        int holderFileError;   // what the lock file gives the first launch; 0: it can use it
+        int holderFileError;        // what the lock file gives the first launch; 0: it can use it
         bool needsRoot;
-        mode_t folderAfter = 0;   // 0: as it was
-    } cases[] = {
-        {"a symbolic link", users([&](const std::string& p) { return ::symlink(elsewhere.c_str(), p.c_str()) == 0; }), 0700,
-         user, user, ELOOP, false},
-        {"a dangling link",
-         users([&](const std::string& p) { return ::symlink((elsewhere + "-gone").c_str(), p.c_str()) == 0; }),
-         0700, user, user, ELOOP, false},
-        // A blocking open would wait for a writer for ever.
-        {"a FIFO", users([](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }), 0700, user, user, EINVAL,
-         false},
-        {"a folder", users([](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }), 0700, user, user, EISDIR,
-         false},
-        {"the user's own file at 0400", file(user, 0400), 0700, user, user, EACCES, false},
+        bool throughLink = false;   // the configuration folder is a link to a folder of the user's elsewhere
+        bool stranger = false;      // another user keeps a lock on the folder from before the first launch
+    };
+    std::vector<Row> rows;
+    // The same user's launches, in every mode a user may have given the folder: the group's set-group-id
+    // folder of a synced or shared one, one open to the group, one open to all, one of their own.
+    for (const mode_t mode : {0700, 0755, 02775, 0750}) {
+        for (const bool throughLink : {false, true}) {
+            for (const Plant& kind : kinds) {
+                rows.push_back({std::string(kind.name) + (throughLink ? ", through a link" : "") + ", folder at 0" +
+                                    (std::ostringstream() << std::oct << mode).str(),
+                                kind.make, mode, user, user, kind.userFileError, kind.needsRoot, throughLink});
+            }
+        }
+    }
+    // Only the user's own lock file can tell a copy from a stranger: with it, the stranger's lock keeps no
+    // one out, and the user's own second launch is still kept out.
+    for (const mode_t mode : {0755, 02775, 0750}) {
+        for (const bool throughLink : {false, true}) {
+            for (const Plant& kind : {kinds[0], kinds[1]}) {
+                rows.push_back({std::string("a stranger's lock, ") + kind.name + (throughLink ? ", through a link" : "") +
+                                    ", folder at 0" + (std::ostringstream() << std::oct << mode).str(),
+                                kind.make, mode, user, user, 0, true, throughLink, true});
+            }
+        }
+    }
+    const Row special[] = {
         {"a read-only configuration folder without the file", nullptr, 0500, user, user, EACCES, false},
         {"no free inodes, and no file", noInodes, 0700, user, user, ENOSPC, true},
         {"root's file: root's launch first", file(superuser, 0600), 0700, superuser, user, 0, true},
         {"root's file: the user's launch first", file(superuser, 0600), 0700, user, superuser, EACCES, true},
         {"the user's file: the user's launch first", file(user, 0600), 0700, user, superuser, 0, true},
-        {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, EINVAL, true},
-        // A folder made before it was kept private: root's launch leaves the user's folder as it is, the
-        // user's makes it private, and then the lock on it counts, whoever took it.
+        // Root's launch with the user's HOME uses the user's file, and makes it the user's where there is none.
+        {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, 0, true},
+        {"no file: root's launch first", nullptr, 0700, superuser, user, 0, true},
+        {"no file in a folder open to all: root's launch first", nullptr, 0755, superuser, user, 0, true},
+        // Root's launch counts a lock on the user's folder whoever may open it: the user's launch that could
+        // not use root's file holds the folder alone.
         {"root's file in a folder open to all: root's launch first", file(superuser, 0600), 0755, superuser, user, 0,
-         true, 0700},
+         true},
         {"root's file in a folder open to all: the user's launch first", file(superuser, 0600), 0755, user, superuser,
-         EACCES, true, 0700},
+         EACCES, true},
     };
+    rows.insert(rows.end(), std::begin(special), std::end(special));
+
     int row = 0;
-    for (const auto& c : cases) {
+    for (const Row& c : rows) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && !root)
             continue;
         ++row;
+        ::umount2(folder.c_str(), MNT_DETACH);
+        ::umount2(kept.c_str(), MNT_DETACH);
         std::filesystem::remove_all(configHome);
+        std::filesystem::remove_all(kept);
         ASSERT_EQ(::mkdir(configHome.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+        const std::string real = c.throughLink ? kept : folder;
+        ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(real.c_str(), user, c.stranger ? stranger : user), 0);
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink(kept.c_str(), folder.c_str()), 0);
+            ASSERT_EQ(::lchown(folder.c_str(), user, user), 0);
+        }
+        const std::string lock = real + "/" + kName;
         if (c.plant && !c.plant(lock)) {
-            ::umount2(folder.c_str(), MNT_DETACH);
             GTEST_LOG_(INFO) << c.name << ": could not be made here, " << std::strerror(errno);
             continue;
         }
-        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        // After the chown: it clears the set-group-id bit.
+        ASSERT_EQ(::chmod(real.c_str(), c.folderMode), 0);
         const Found planted = Look(lock);
         const Found folderBefore = Look(folder);
+        const Found realBefore = Look(real);
         // A runtime folder of each launch's own.
         auto runtimeOf = [&](const char* whose, uid_t uid) {
             const std::string path = mDir.File("run-" + std::to_string(row) + "-" + whose);
@@ -343,8 +434,13 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
             return path;
         };
         {
+            std::optional<Stranger> other;
+            if (c.stranger) {
+                other.emplace(real, stranger);
+                ASSERT_TRUE(other->Locked());
+            }
             Holder holder(false, c.holder, runtimeOf("holder", c.holder));
-            ASSERT_EQ(holder.Taken(), 0);
+            ASSERT_EQ(holder.Taken(), 0) << "kept out by a lock that is no copy's";
             EXPECT_EQ(holder.FileError(), c.holderFileError) << std::strerror(holder.FileError());
             Holder second(false, c.second, runtimeOf("second", c.second));
             EXPECT_EQ(second.Taken(), EWOULDBLOCK) << "a second panel beside the first";
@@ -353,13 +449,18 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
             Holder next(false, c.second, runtimeOf("second", c.second));
             EXPECT_EQ(next.Taken(), 0) << "the lock outlived the launch that held it";
         }
-        EXPECT_EQ(Look(lock), planted) << "what lay at the lock's place was changed";
-        Found folderAfter = folderBefore;
-        if (c.folderAfter != 0)
-            folderAfter.mode = (folderBefore.mode & ~07777) | c.folderAfter;
-        EXPECT_EQ(Look(folder), folderAfter);
-        ::umount2(folder.c_str(), MNT_DETACH);
+        if (c.plant) {
+            EXPECT_EQ(Look(lock), planted) << "what lay at the lock's place was changed";
+        } else if (c.folderMode != 0500) {
+            const Found made = Look(lock);
+            EXPECT_TRUE(S_ISREG(made.mode) && (made.mode & 07777) == 0600 && made.uid == user)
+                << "the lock file made is no private file of the user's";
+        }
+        EXPECT_EQ(Look(folder), folderBefore) << "the configuration folder was changed";
+        EXPECT_EQ(Look(real), realBefore) << "the folder was changed";
     }
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ::umount2(kept.c_str(), MNT_DETACH);
 }
 
 // A configuration folder that is a link to one elsewhere (kept with the user's other settings, say) is the
@@ -384,9 +485,11 @@ TEST_F(InstanceLockTest, AConfigurationFolderReachedThroughALinkIsTheFolderItLea
 }
 
 // Another user who may open the configuration folder may lock it, and could then keep the panel out for
-// ever: a lock found on such a folder keeps no one out. The user's own folder is made private at each
-// start, so that its lock can only be the user's or root's.
-TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
+// ever: where the launch holds its lock file, a lock found on its own folder that others may open keeps it
+// out no more. A folder only its owner and root may open, or another user's (root's launch with that
+// user's HOME, whose copy may hold it for want of a lock file it can use), still keeps it out. No mode is
+// changed.
+TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOutWhoHoldsTheLockFile)
 {
     const std::string folder = mDir.File("config/corvane-control-deck");
     ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0700), 0);
@@ -396,14 +499,14 @@ TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
         bool othersOwn;   // the folder is another user's (root's launch with that user's HOME)
         mode_t mode;
         bool keptOut;
-        mode_t after;
         bool needsRoot;
     } cases[] = {
-        {"the user's own, open to all: made private", false, 0755, true, 0700, false},
-        {"the user's own, open to the group: made private", false, 0750, true, 0700, false},
-        {"another user's, open to all", true, 0755, false, 0755, true},
-        {"another user's, open to the group", true, 0750, false, 0750, true},
-        {"another user's, closed to others: only its owner or root holds its lock", true, 0711, true, 0711, true},
+        {"the user's own, open to all", false, 0755, false, false},
+        {"the user's own, open to the group", false, 0750, false, false},
+        {"the user's own, the group's shared one", false, 02775, false, false},
+        {"the user's own, closed to others: only its owner or root holds its lock", false, 0700, true, false},
+        {"another user's, open to all", true, 0755, true, true},
+        {"another user's, closed to others", true, 0711, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,10 +514,10 @@ TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
             continue;
         std::filesystem::remove_all(mDir.File("config"));
         std::filesystem::create_directories(folder);
-        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         if (c.othersOwn) {
             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
         }
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         // Whoever it is, holding the folder's lock and nothing else.
         const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(other, 0);
@@ -423,9 +526,11 @@ TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
             platform::InstanceLock lock;
             EXPECT_EQ(lock.Take(kName), c.keptOut ? EWOULDBLOCK : 0);
             EXPECT_EQ(lock.Held(), !c.keptOut);
-            ASSERT_FALSE(lock.Attempts().empty());
+            ASSERT_GE(lock.Attempts().size(), 2u);
             EXPECT_EQ(lock.Attempts()[0].place, folder);
             EXPECT_EQ(lock.Attempts()[0].error, EWOULDBLOCK);
+            EXPECT_EQ(lock.Attempts()[1].place, folder + "/" + kName);
+            EXPECT_EQ(lock.Attempts()[1].error, 0);
             if (!c.keptOut) {
                 EXPECT_EQ(lock.Attempts()[0].reason,
                           "locked, but other users may open it, so not by another copy for certain");
@@ -434,7 +539,7 @@ TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOut)
         ::close(other);
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, c.after);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
     }
 }
 

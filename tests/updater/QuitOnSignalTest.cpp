@@ -464,6 +464,7 @@ struct UnaskedLogCase {
     const char* why;       // when it is not saved, what standard error says after the folder and ": "
     bool readOnly = false;   // the state folder may not be written
     bool noHome = false;     // neither XDG_STATE_HOME nor a home folder
+    bool needsRoot = false;  // the state folder's place is another user's, seen by root's updater
 };
 
 void PrintTo(const UnaskedLogCase& c, std::ostream* os)
@@ -520,6 +521,8 @@ protected:
 TEST_P(QuitBeforeAFailedDownloadEnds, KeepsTheLogInANewFileOfTheStateFolderAndSaysWhere)
 {
     const UnaskedLogCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
     const std::string stateHome = scratch.File("state");
     const std::string state = stateHome + "/corvane-control-deck";
     const std::string home = scratch.File("home");
@@ -644,7 +647,15 @@ INSTANTIATE_TEST_SUITE_P(
                            WriteAll(state, "not a folder\n");
                        },
                        nullptr, "Not a directory"},
-        UnaskedLogCase{"NoHomeFolder", [](const std::string&, const std::string&) {}, nullptr, nullptr, false, true}),
+        UnaskedLogCase{"NoHomeFolder", [](const std::string&, const std::string&) {}, nullptr, nullptr, false, true},
+        // Root's updater with another user's HOME makes no folder of root's among theirs.
+        UnaskedLogCase{"NoStateFolderInAnotherUsersFolder",
+                       [](const std::string& state, const std::string&) {
+                           std::filesystem::remove(state);
+                           const std::string stateHome = std::filesystem::path(state).parent_path().string();
+                           ASSERT_EQ(::chown(stateHome.c_str(), 65534, 65534), 0);
+                       },
+                       nullptr, "No such file or directory", false, false, true}),
     [](const ::testing::TestParamInfo<UnaskedLogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QuitOnSignal, WhileTheRestartQuestionIsUpDismissesItAndEnds)
