@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -22,6 +26,30 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// While set, renameat2 answers as a file system without RENAME_NOREPLACE does.
+bool g_NoReplaceUnsupported = false;
+int g_Renameat2Calls = 0;
+
+} // namespace
+
+// Stands in for the C library's renameat2: a definition in the program comes before the shared library's,
+// so the project's code linked in here calls this one (AddressSanitizer does not intercept renameat2).
+// rename(2): EINVAL, "The filesystem does not support one of the flags in flags"; no file system the
+// tests run on refuses RENAME_NOREPLACE, so only this reaches the no-replace rename's link(2) fallback.
+// Otherwise the call goes to the kernel as the C library's would.
+extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
+                         unsigned int flags) noexcept
+{
+    ++g_Renameat2Calls;
+    if (g_NoReplaceUnsupported && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldPath, newFolder, newPath, flags));
+}
 
 namespace {
 
@@ -314,9 +342,36 @@ TEST(AtomicFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole)
     }
 }
 
+// The two ways a rename that replaces nothing is made: with renameat2's RENAME_NOREPLACE, and, where the
+// file system answers that flag with EINVAL, by link(2) to the new name and unlink(2) of the old.
+enum class NoReplace { kRenameFlag, kLinkFallback };
+
+// Names the tests' two runs, and the way in a failure's report.
+void PrintTo(NoReplace way, std::ostream* out)
+{
+    *out << (way == NoReplace::kRenameFlag ? "RenameFlag" : "LinkFallback");
+}
+
+class AtomicFileNoReplaceTest : public ::testing::TestWithParam<NoReplace> {
+protected:
+    void SetUp() override
+    {
+        g_NoReplaceUnsupported = GetParam() == NoReplace::kLinkFallback;
+        g_Renameat2Calls = 0;
+    }
+    void TearDown() override
+    {
+        g_NoReplaceUnsupported = false;
+        EXPECT_GT(g_Renameat2Calls, 0) << "the code under test did not reach the test's renameat2";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, AtomicFileNoReplaceTest, ::testing::Values(NoReplace::kRenameFlag, NoReplace::kLinkFallback),
+                         ::testing::PrintToStringParamName());
+
 } // namespace
 
-TEST(AtomicFileTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
+TEST_P(AtomicFileNoReplaceTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnother)
 {
     struct Case {
         const char* name;
@@ -416,7 +471,7 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
 // A new file replaces nothing, so no link at a name it may take is followed: whatever lies there takes the
 // name, and the file goes to the next free one in the same folder. Nothing the links point at, in the
 // user's folder beside it, is made or changed.
-TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
+TEST_P(AtomicFileNoReplaceTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing)
 {
     struct Case {
         const char* name;

@@ -8,6 +8,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -47,6 +50,78 @@ protected:
     }
     std::string mDir;
     std::optional<std::string> mPrevious;
+};
+
+// A listening socket of the test's own that answers every client, on a thread of its own, as a panel that
+// takes the file does, and keeps what it was sent.
+class AnsweringListener {
+public:
+    explicit AnsweringListener(const std::string& path)
+    {
+        mListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        mListening = ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(mListener, 8) == 0 && ::pipe2(mStop, O_CLOEXEC) == 0;
+        if (mListening)
+            mThread = std::thread([this] { Serve(); });
+    }
+    ~AnsweringListener()
+    {
+        Stop();
+        ::close(mListener);
+        for (int fd : mStop) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    AnsweringListener(const AnsweringListener&) = delete;
+    AnsweringListener& operator=(const AnsweringListener&) = delete;
+
+    bool Listening() const { return mListening; }
+    // Ends the thread; from then on the counts below hold still.
+    void Stop()
+    {
+        if (mThread.joinable()) {
+            EXPECT_EQ(::write(mStop[1], "x", 1), 1);
+            mThread.join();
+        }
+    }
+    int Connections() const { return mConnections; }
+    const std::string& Received() const { return mReceived; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            pollfd ready[] = {{mListener, POLLIN, 0}, {mStop[0], POLLIN, 0}};
+            if (::poll(ready, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (ready[1].revents != 0)
+                return;
+            const int client = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++mConnections;
+            char bytes[256];
+            ssize_t got = ::recv(client, bytes, sizeof bytes, 0);
+            if (got > 0) {
+                mReceived.append(bytes, size_t(got));
+                ::send(client, gui_test::kTakenAnswer.data(), gui_test::kTakenAnswer.size(), MSG_NOSIGNAL);
+                while ((got = ::recv(client, bytes, sizeof bytes, 0)) > 0)
+                    mReceived.append(bytes, size_t(got));
+            }
+            ::close(client);
+        }
+    }
+
+    int mListener = -1;
+    int mStop[2] = {-1, -1};
+    bool mListening = false;
+    int mConnections = 0;
+    std::string mReceived;
+    std::thread mThread;
 };
 
 TEST_F(MixFileHandOverTest, OnlyAnAbsolutePathOfAnExistingRegularFileIsAccepted)
@@ -164,6 +239,7 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
         kNoSocket,          // a panel that has none, or has not made it yet
         kStaleSocket,       // nobody listens on it
         kNotASocket,
+        kLinkToListener,    // a link to a socket elsewhere that answers: followed, it would take the file
         kDatagramSocket,
         kOthersSocket,      // another user's socket
         kNotReading,        // a panel that does not read: stopped, or its slots full
@@ -193,6 +269,7 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
         {"no socket", file, Panel::kNoSocket, notReached},
         {"a socket nobody listens on", file, Panel::kStaleSocket, notReached},
         {"a file in the socket's place", file, Panel::kNotASocket, notReached},
+        {"a link in the socket's place", file, Panel::kLinkToListener, notReached},
         {"a datagram socket in its place", file, Panel::kDatagramSocket, notReached},
         {"another user's socket", file, Panel::kOthersSocket, notReached, true},
         {"a panel that does not read", file, Panel::kNotReading, noAnswer},
@@ -216,6 +293,12 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
         }
         if (c.panel == Panel::kNotASocket)
             std::ofstream(socket) << "";
+        std::optional<AnsweringListener> elsewhere;
+        if (c.panel == Panel::kLinkToListener) {
+            elsewhere.emplace(runtime + "/elsewhere.socket");
+            ASSERT_TRUE(elsewhere->Listening());
+            std::filesystem::create_symlink(runtime + "/elsewhere.socket", socket);
+        }
         int listener = -1;
         std::vector<int> waiting;
         const bool bound = c.panel == Panel::kOpenFolder || c.panel == Panel::kStaleSocket ||
@@ -246,6 +329,11 @@ TEST_F(MixFileHandOverTest, ASecondLaunchSaysWhyItsFileWasNotHandedOver)
             }
         }
         EXPECT_EQ(CorvaneControlApp::SecondLaunchRefusal(c.file, std::chrono::milliseconds(50)), c.text);
+        if (elsewhere) {
+            elsewhere->Stop();
+            EXPECT_EQ(elsewhere->Connections(), 0);
+            EXPECT_EQ(elsewhere->Received(), "");
+        }
         for (int client : waiting)
             ::close(client);
         if (listener >= 0)
