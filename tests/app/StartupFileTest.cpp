@@ -556,7 +556,9 @@ TEST_F(StartupFileTest, ADefaultsFileChangedWhileTheQuestionIsUpIsNeitherMovedNo
             const auto [unit, path, declined, named] = PlantDeclined(way);
             const bool atSwitch = way == Decline::kAtSwitch;
             const bool namedFirst = way == Decline::kNamedFirst;
-            std::set<std::string> files = Names(ConfigDir());
+            const std::set<std::string> files = Names(ConfigDir());
+            const std::string later = TempPath("later.cvdck");
+            WriteBytes(later, MixFileWith(0.875f));
             mRig.messages.clear();
             mRig.answer = false;
 
@@ -572,6 +574,9 @@ TEST_F(StartupFileTest, ADefaultsFileChangedWhileTheQuestionIsUpIsNeitherMovedNo
             }
             const uint64_t owner = mRig.App().GetValuesOwner();
             const float marker = Marker();
+            // A file handed over later is loaded, but is not the unit's to keep either.
+            mRig.App().OpenMixFileFromDesktop(later);
+            EXPECT_EQ(Marker(), 0.875f);
             mRig.Edit(kMarker, kEdited);
             mRig.Quit();
             const std::string said = ::testing::internal::GetCapturedStderr();
