@@ -1,8 +1,9 @@
 // The file a start begins from: a file named on the command line whose values are not taken leaves the
 // start to the unit's defaults file; a defaults file that cannot be read, that the checks refuse, or that
 // is declined for not fitting the unit, is kept aside, said on standard error, and the session is the unit's
-// again and saved. One that is left in place is never saved over, whatever is loaded later. Played on the
-// real layouts and windows.
+// again and saved; one declined is kept as a mix file to load, and only if it is still the file read. One
+// that is left in place is never saved over, whatever is loaded later. Played on the real layouts and
+// windows.
 #include "PanelRig.h"
 
 #include "app/MixFile.h"
