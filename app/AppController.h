@@ -186,6 +186,7 @@ private:
         enum Kind { kNoUnit, kUnreadable, kRefused, kDeclined, kLoaded } kind = kNoUnit;
         int error = 0;                                            // kUnreadable: the errno value
         MixFile::ReadResult refusal = MixFile::ReadResult::kValues; // kRefused: why
+        platform::FileIdentity read{};                            // the file read, as it was then
     };
     // LoadMixFile, telling how it ended.
     LoadOutcome Load(const std::string& path, uint32_t fileId, bool quiet, Mismatch mismatch = Mismatch::kAsk);
@@ -209,7 +210,10 @@ private:
     // defaults save for the rest of the run, whatever is loaded later.
     void LoadDefaultsFile(uint64_t guid, Mismatch mismatch = Mismatch::kAsk);
     // Moves the file to its name with `suffix` and the time after it, and adopts; or leaves it in place.
-    void SetDefaultsAside(uint64_t guid, const std::string& path, const char* suffix, const std::string& problem);
+    // A declined file, given as it was when `declined` read it, keeps its mix file extension last, is moved
+    // only when it is still that file (one that changed is left, said so), and the line says how to load it.
+    void SetDefaultsAside(uint64_t guid, const std::string& path, const char* suffix, const std::string& problem,
+                          const platform::FileIdentity* declined = nullptr);
     // With no defaults file to lose, the model's values become the unit's.
     void AdoptIfNoDefaultsFile(uint64_t guid);
     // The model's values become the unit's; never those of no unit.

@@ -112,10 +112,12 @@ void AppController::LoadDefaultsFile(uint64_t guid, Mismatch mismatch)
     const LoadOutcome outcome = Load(path, kMixFileId, true, mismatch);
     // No to a file that does not fit the unit keeps the session as it is, and that session is the unit's:
     // the exit saves it, as it would after any start. The file declined is kept aside first, for the user
-    // to load once the unit is set to match it, as the question says.
+    // to load once the unit is set to match it, as the question says: still a mix file by its name, so the
+    // load dialog offers it. Only the file that was read goes: one put in its place, or written, while the
+    // question was up was never asked about.
     if (outcome.kind == LoadOutcome::kDeclined)
         SetDefaultsAside(guid, path, AppTexts::kDeclinedSuffix,
-                         std::string(AppTexts::kDefaultsFileFailed) + path + AppTexts::kFileDeclined);
+                         std::string(AppTexts::kDefaultsFileFailed) + path + AppTexts::kFileDeclined, &outcome.read);
     else if (outcome.kind == LoadOutcome::kUnreadable)
         SetDefaultsAside(guid, path, AppTexts::kDamagedSuffix,
                          MixFile::FailureText(MixFile::FileRole::kDefaults, MixFile::FileStep::kRead, path,
@@ -126,25 +128,31 @@ void AppController::LoadDefaultsFile(uint64_t guid, Mismatch mismatch)
 }
 
 void AppController::SetDefaultsAside(uint64_t guid, const std::string& path, const char* suffix,
-                                     const std::string& problem)
+                                     const std::string& problem, const platform::FileIdentity* declined)
 {
     // Left once, left for the run: standard error has said so, and no save will take its place.
     if (mLeftInPlace.count(guid) != 0)
         return;
     std::string aside;
-    if (const int error = platform::SetAside(path, suffix + platform::UtcStamp(platform::WallClockSeconds()), &aside);
+    const platform::AsideOptions options{declined ? AppTexts::kMixFileExtension : "", declined};
+    if (const int error =
+            platform::SetAside(path, suffix + platform::UtcStamp(platform::WallClockSeconds()), &aside, options);
         error != 0) {
         // Not adopted, and never saved over: with the file still there, whatever is loaded later stays
         // out of it too.
         mLeftInPlace.insert(guid);
-        if (error == EISDIR || error == EINVAL)
+        if (error == ESTALE && declined)
+            SayOnStandardError(std::string(AppTexts::kDefaultsFileFailed) + path + AppTexts::kFileChangedWhileAsked +
+                               AppTexts::kSettingsNotKept);
+        else if (error == EISDIR || error == EINVAL)
             SayOnStandardError(problem + AppTexts::kNotAFileLeft + AppTexts::kSettingsNotKept);
         else
             SayOnStandardError(problem + AppTexts::kNotMovedAside + std::strerror(error) + AppTexts::kNotMovedAsideEnd +
                                AppTexts::kSettingsNotKept);
         return;
     }
-    SayOnStandardError(problem + AppTexts::kMovedAside + aside + AppTexts::kMovedAsideEnd);
+    SayOnStandardError(problem + AppTexts::kMovedAside + aside + AppTexts::kMovedAsideEnd +
+                       (declined ? AppTexts::kDeclinedLoadsBack : ""));
     // A link in the file's place stays, leading nowhere until the save makes its file anew.
     Adopt(guid);
 }
@@ -203,7 +211,8 @@ AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t
         return {};
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
-    if (const int error = MixFile::ReadFromDisk(path, &bytes, &size); error != 0) {
+    platform::FileIdentity read;
+    if (const int error = MixFile::ReadFromDisk(path, &bytes, &size, &read); error != 0) {
         // A quiet load is of a defaults file, which a unit need not have yet; one that is there but
         // cannot be read is only logged, since a quiet load shows nothing. It is not adopted here.
         if (quiet) {
@@ -215,7 +224,9 @@ AppController::LoadOutcome AppController::Load(const std::string& path, uint32_t
         }
         return {LoadOutcome::kUnreadable, error};
     }
-    return ReadMixFile(bytes, size, fileId, quiet, mismatch);
+    LoadOutcome outcome = ReadMixFile(bytes, size, fileId, quiet, mismatch);
+    outcome.read = read;
+    return outcome;
 }
 
 AppController::LoadOutcome AppController::ReadMixFile(const std::vector<uint8_t>& bytes, uint64_t fileSize,

@@ -56,10 +56,16 @@ constexpr const char* kCorrupt = "Corrupt";
 // A defaults file that the user declined (or that a No to the named start-up file declined unasked) for
 // not fitting the unit: kDefaultsFileFailed, the path, this.
 constexpr const char* kFileDeclined = "\" was not loaded: it does not fit the unit as it is set now.";
-// After a defaults file's failure or its decline: where it was kept (the path, then kMovedAsideEnd), or why it
-// could not be (the system's reason, then kNotMovedAsideEnd and kSettingsNotKept).
+// After a defaults file's failure or its decline: where it was kept (the path, then kMovedAsideEnd, and for
+// one declined kDeclinedLoadsBack), or why it could not be (the system's reason, then kNotMovedAsideEnd and
+// kSettingsNotKept).
 constexpr const char* kMovedAside = " It was kept as \"";
 constexpr const char* kMovedAsideEnd = "\", and the unit's settings are saved anew.";
+constexpr const char* kDeclinedLoadsBack = " The mixer's LOAD button opens it once the unit is set to match it.";
+// A declined defaults file that another took the place of, or that was written, while the question was up:
+// kDefaultsFileFailed, the path, this, kSettingsNotKept.
+constexpr const char* kFileChangedWhileAsked =
+    "\" changed while the question whether to load it was up, so it is left as it is.";
 constexpr const char* kNotMovedAside = " It could not be moved aside: ";
 constexpr const char* kNotMovedAsideEnd = ", so it is left as it is.";
 // A defaults save that found no file in its place (a unit that arrived after the start, whose file was never
@@ -72,7 +78,8 @@ constexpr const char* kNotAFileLeft = " It is not a file, so it is left as it is
 constexpr const char* kSettingsNotKept =
     " The unit's settings are not kept: nothing is saved for it until the panel is started again.";
 // Appended to a defaults file's name, with the time, when it is set aside: one that could not be read or
-// that the checks refused, or one declined.
+// that the checks refused; one declined gets its suffix before the extension, kMixFileExtension, so that it
+// stays a mix file to load.
 constexpr const char* kDamagedSuffix = ".damaged-";
 constexpr const char* kDeclinedSuffix = ".declined-";
 

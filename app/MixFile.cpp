@@ -157,9 +157,10 @@ const char* RefusalText(ReadResult result)
     }
 }
 
-int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size)
+int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size,
+                 platform::FileIdentity* identity)
 {
-    return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size);
+    return platform::ReadRegularFile(path, kMaxFileBytes, bytes, size, identity);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The mix file format: little-endian 32-bit words; a header (identifier, version, length, checksum, chunk
 // count) and chunks of normalised parameter values, each with its own checksum. Pure functions on bytes.
 #pragma once
+#include "platform/FileIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -46,9 +48,11 @@ ReadResult Read(std::span<const uint8_t> bytes, uint64_t fileSize, uint32_t file
 // The message a refusal shows; empty for the two outcomes that are no refusal.
 const char* RefusalText(ReadResult result);
 
-// Reads a mix file from disk: at most kMaxFileBytes into `bytes`, the file's whole size into `size`.
-// 0, or an errno value when it cannot be opened, is no regular file (EINVAL, EISDIR) or a read fails.
-int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size);
+// Reads a mix file from disk: at most kMaxFileBytes into `bytes`, the file's whole size into `size`, and
+// when asked the identity of the file read into `identity`. 0, or an errno value when it cannot be opened,
+// is no regular file (EINVAL, EISDIR) or a read fails.
+int ReadFromDisk(const std::string& path, std::vector<uint8_t>* bytes, uint64_t* size,
+                 platform::FileIdentity* identity = nullptr);
 
 enum class FileRole { kMix, kDefaults };
 enum class FileStep { kRead, kSave };

@@ -177,13 +177,14 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Renames `from` to `name`, or when that is taken to `name` with "-2", "-3" and so on after it; never over
-// anything. `movedTo` gets the name taken.
-int RenameToFreeName(const std::string& from, const std::string& name, std::string* movedTo)
+// Renames `from` to `name` and `ending`, or when that is taken to `name`, "-2", "-3" and so on, and
+// `ending`; never over anything. `movedTo` gets the name taken.
+int RenameToFreeName(const std::string& from, const std::string& name, const std::string& ending,
+                     std::string* movedTo)
 {
     int error = EEXIST;
     for (int k = 1; k <= kMaxAsideNames && error == EEXIST; ++k) {
-        const std::string tried = name + (k == 1 ? std::string() : "-" + std::to_string(k));
+        const std::string tried = name + (k == 1 ? std::string() : "-" + std::to_string(k)) + ending;
         error = RenameNoReplace(from, tried);
         if (error == 0)
             *movedTo = tried;
@@ -289,7 +290,7 @@ int AtomicFile::CommitAsNew(std::span<const uint8_t> bytes, std::string* committ
 {
     int error = WriteAndClose(bytes);
     if (error == 0)
-        error = RenameToFreeName(mTempPath, mPath, committedTo);
+        error = RenameToFreeName(mTempPath, mPath, std::string(), committedTo);
     if (error != 0) {
         Discard();
         return error;
@@ -332,20 +333,28 @@ int WriteNewFile(const std::string& path, std::string_view text, std::string* wr
     return WriteNewFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), writtenTo);
 }
 
-int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo)
+int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo, const AsideOptions& options)
 {
     std::string target;
     if (const int error = FollowLinks(path, &target); error != 0)
         return error;
-    // A link to a folder of the user's (their music, say) must not move that folder.
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0)
-        return errno;
+        return options.expected && errno == ENOENT ? ESTALE : errno;
+    // Looked at as late as a rename by name allows: what takes the file's place, or writes it, between
+    // this lstat and the rename below is still moved. rename(2) takes a name, not the file looked at, so
+    // that much is left.
+    if (options.expected && !(FileIdentity::Of(info) == *options.expected))
+        return ESTALE;
+    // A link to a folder of the user's (their music, say) must not move that folder.
     if (S_ISDIR(info.st_mode))
         return EISDIR;
     if (!S_ISREG(info.st_mode))
         return EINVAL;
-    const int error = RenameToFreeName(target, target + suffix, movedTo);
+    std::string name = target;
+    if (!options.ending.empty() && name.ends_with(options.ending))
+        name.resize(name.size() - options.ending.size());
+    const int error = RenameToFreeName(target, name + suffix, options.ending, movedTo);
     if (error == 0)
         SyncFolder(Split(target).folder);
     return error;

@@ -6,6 +6,8 @@
 // The temporary is "<target>.cvtmp-" and six letters or digits, locked while its save runs; the next
 // save of the same target removes those no running save holds.
 #pragma once
+#include "platform/FileIdentity.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -54,11 +56,22 @@ int WriteFileAtomically(const std::string& path, std::string_view text);
 int WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, std::string* writtenTo);
 int WriteNewFile(const std::string& path, std::string_view text, std::string* writtenTo);
 
+// How SetAside names the file it keeps, and which file it may move.
+struct AsideOptions {
+    // Kept last in the new name, after the suffix and any "-2", "-3", and taken off the file's own name
+    // first when that ends so: a mix file kept aside stays one that the file dialogs offer.
+    std::string ending;
+    // When given, only this file is moved: ESTALE, with nothing moved, when the path no longer leads to
+    // it, or to it as it was (written since).
+    const FileIdentity* expected = nullptr;   // not owned
+};
+
 // Keeps a file that must make way for a new one: renames the file that `path` names (links followed, as
 // a save finds it, so the links stay for the new file) to that name and `suffix`, with "-2", "-3" and so
 // on after it when the name is taken; never over anything. Only a regular file is moved: a folder
 // (EISDIR), anything else that is no regular file (EINVAL), a link loop (ELOOP) or nothing (ENOENT) is
 // left where it is, since no save may take its place. `movedTo` gets the new name. 0 or an errno value.
-int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo);
+int SetAside(const std::string& path, const std::string& suffix, std::string* movedTo,
+             const AsideOptions& options = {});
 
 } // namespace platform

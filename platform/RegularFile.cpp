@@ -35,7 +35,8 @@ int ReadAll(int fd, size_t count, std::vector<uint8_t>* bytes)
 }
 
 // With `whole`, a file longer than `maxBytes` is EFBIG before anything is read.
-int Read(const std::string& path, size_t maxBytes, bool whole, std::vector<uint8_t>* bytes, uint64_t* size)
+int Read(const std::string& path, size_t maxBytes, bool whole, std::vector<uint8_t>* bytes, uint64_t* size,
+         FileIdentity* identity)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -45,6 +46,8 @@ int Read(const std::string& path, size_t maxBytes, bool whole, std::vector<uint8
     int error = ::fstat(fd, &info) == 0 ? ErrorForType(info.st_mode) : errno;
     if (error == 0) {
         *size = static_cast<uint64_t>(info.st_size);
+        if (identity)
+            *identity = FileIdentity::Of(info);
         if (whole && *size > maxBytes)
             error = EFBIG;
         else
@@ -56,15 +59,16 @@ int Read(const std::string& path, size_t maxBytes, bool whole, std::vector<uint8
 
 } // namespace
 
-int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size)
+int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size,
+                    FileIdentity* identity)
 {
-    return Read(path, maxBytes, false, bytes, size);
+    return Read(path, maxBytes, false, bytes, size, identity);
 }
 
 int ReadWholeRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes)
 {
     uint64_t size = 0;
-    return Read(path, maxBytes, true, bytes, &size);
+    return Read(path, maxBytes, true, bytes, &size, nullptr);
 }
 
 int CheckRegularFile(const std::string& path, uint64_t maxBytes)

@@ -1,6 +1,8 @@
 // Reads a file the user or the environment names, only when it is a regular file: a FIFO, a device or
 // a folder in its place must neither hang the program nor read as an empty file.
 #pragma once
+#include "platform/FileIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,9 +11,11 @@
 namespace platform {
 
 // Opened without blocking and checked with fstat before anything is read. Reads at most `maxBytes`
-// into `bytes` and gives the file's whole size in `size`. Returns 0, or an errno value: EISDIR for a
-// folder, EINVAL for any other file that is not a regular one, EIO when the file shrinks while read.
-int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size);
+// into `bytes` and gives the file's whole size in `size`, and when asked the identity of the file read (as
+// fstat found it before the read) in `identity`. Returns 0, or an errno value: EISDIR for a folder, EINVAL
+// for any other file that is not a regular one, EIO when the file shrinks while read.
+int ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size,
+                    FileIdentity* identity = nullptr);
 
 // The same for a file that must be read whole: EFBIG, with nothing read, when it is longer than
 // `maxBytes`.

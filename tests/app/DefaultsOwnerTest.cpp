@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using platform::sim::SimUnit;
@@ -21,6 +22,7 @@ namespace {
 constexpr int kMarker = 62;      // input 1's level: no handler row, so only the files and the user move it
 constexpr int kSampleRate = 41;
 constexpr int kLoadSettingsFile = 36;
+constexpr std::string_view kExtension = ".cvdck";
 
 // What a unit's defaults file holds before the start.
 enum class Before { kNone, kMarker, kMarkerAt48k, kDamaged };
@@ -199,12 +201,15 @@ TEST_F(DefaultsOwnerTest, EachDefaultsFileGetsOnlyItsOwnUnitsValues)
         for (size_t unit = 0; unit < c.after.size(); ++unit) {
             SCOPED_TRACE(unit);
             const std::vector<uint8_t> bytes = FileBytes(DefaultsOf(unit));
-            // The files set aside as declined, whatever the time in their names.
+            // The files set aside as declined, whatever the time in their names; mix files by their names.
             std::vector<std::vector<uint8_t>> declined;
-            const std::string prefix = DefaultsOf(unit) + ".declined-";
-            for (const auto& entry : std::filesystem::directory_iterator(ConfigDir()))
-                if (entry.path().string().compare(0, prefix.size(), prefix) == 0)
-                    declined.push_back(FileBytes(entry.path().string()));
+            const std::string defaults = DefaultsOf(unit);
+            const std::string prefix = defaults.substr(0, defaults.size() - kExtension.size()) + ".declined-";
+            for (const auto& entry : std::filesystem::directory_iterator(ConfigDir())) {
+                const std::string name = entry.path().string();
+                if (name.starts_with(prefix) && name.ends_with(kExtension))
+                    declined.push_back(FileBytes(name));
+            }
             if (c.after[unit].declinedAside)
                 EXPECT_EQ(declined, std::vector<std::vector<uint8_t>>{written[unit]});
             else

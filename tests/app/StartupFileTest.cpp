@@ -1,8 +1,9 @@
 // The file a start begins from: a file named on the command line whose values are not taken leaves the
 // start to the unit's defaults file; a defaults file that cannot be read, that the checks refuse, or that
 // is declined for not fitting the unit, is kept aside, said on standard error, and the session is the unit's
-// again and saved. One that is left in place is never saved over, whatever is loaded later. Played on the
-// real layouts and windows.
+// again and saved; one declined is kept as a mix file to load, and only if it is still the file read. One
+// that is left in place is never saved over, whatever is loaded later. Played on the real layouts and
+// windows.
 #include "PanelRig.h"
 
 #include "app/MixFile.h"
@@ -18,10 +19,17 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using ::testing::HasSubstr;
@@ -39,6 +47,15 @@ constexpr float kEdited = 0.375f;
 // 2026-12-17 22:50:42 UTC: date -u -d @1797547842
 constexpr int64_t kNow = 1797547842;
 constexpr const char* kNowStamp = "20261217T225042Z";
+constexpr std::string_view kExtension = ".cvdck";
+
+// Where a defaults file declined now is kept: beside it, the time before the extension, so that it is
+// still a mix file to load; `k` from 2 on for a name already taken.
+std::string DeclinedAs(const std::string& path, int k = 1)
+{
+    return path.substr(0, path.size() - kExtension.size()) + ".declined-" + kNowStamp +
+           (k == 1 ? "" : "-" + std::to_string(k)) + std::string(kExtension);
+}
 
 // Every parameter at its default, the rate selector at 44.1 kHz (or 48 kHz), the marker set.
 std::vector<uint8_t> MixFileWith(float marker, bool at48k = false)
@@ -119,6 +136,29 @@ std::map<std::string, std::string> Snapshot(const std::string& root, const std::
     if (!skip.empty())
         entries.erase(fs::path(skip).lexically_relative(root).string());
     return entries;
+}
+
+// Root passes every permission check (capabilities(7), CAP_DAC_OVERRIDE), so where the kernel itself must
+// refuse, root runs `session` on a thread of its own whose file-system user and group ids are nobody's: the
+// system calls set them for the calling thread alone (setfsuid(2), setfsgid(2)), and a file-system user id
+// other than 0 takes those capabilities from the thread. Anyone else runs it as they are.
+void AsNobodyWhenRoot(bool needed, const std::function<void()>& session)
+{
+    if (!needed || ::geteuid() != 0) {
+        session();
+        return;
+    }
+    constexpr long kNobody = 65534;
+    std::thread thread([&] {
+        ::pthread_setname_np(::pthread_self(), "as-nobody");
+        ::syscall(SYS_setfsgid, kNobody);
+        ::syscall(SYS_setfsuid, kNobody);
+        // An id that is no valid one changes nothing, and both calls answer the id in force.
+        ASSERT_EQ(::syscall(SYS_setfsuid, -1), kNobody);
+        ASSERT_EQ(::syscall(SYS_setfsgid, -1), kNobody);
+        session();
+    });
+    thread.join();
 }
 
 class ScopedWallClock {
@@ -312,10 +352,12 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileIsKeptAsideSaidOnStandardErrorAndTh
         ASSERT_EQ(mRig.messages.size(), 1u) << "one question, whichever file it was about";
         EXPECT_THAT(mRig.messages[0].text, HasSubstr("originally saved at 48 kHz, but your Corvane Deck is "
                                                      "currently set to 44.1 kHz."));
-        const std::string aside = path + ".declined-" + kNowStamp;
+        const std::string aside = DeclinedAs(path);
         EXPECT_THAT(said, HasSubstr(": The defaults file \"" + path +
                                     "\" was not loaded: it does not fit the unit as it is set now. It was kept as \"" +
-                                    aside + "\", and the unit's settings are saved anew.\n"));
+                                    aside +
+                                    "\", and the unit's settings are saved anew. The mixer's LOAD button opens it "
+                                    "once the unit is set to match it.\n"));
         EXPECT_EQ(FileBytes(aside), declined);
         EXPECT_EQ(mRig.App().GetValuesOwner(), GuidOf(unit));
         EXPECT_EQ(Marker(), atSwitch ? 0.625f : kFactory);
@@ -335,7 +377,21 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileIsKeptAsideSaidOnStandardErrorAndTh
             mRig.App().SelectUnit(1);
         EXPECT_THAT(mRig.messages, IsEmpty());
         EXPECT_EQ(Marker(), kEdited);
+        // The file kept is one the LOAD button's dialog offers, and loads back what was declined: Yes to
+        // the question, as the unit still runs at 44.1 kHz.
+        mRig.chosenFile = aside;
+        mRig.answer = true;
+        Press(Param::kLoadSettingsFile);
+        ASSERT_EQ(mRig.fileDialogs.size(), 1u);
+        const std::string wildcard = mRig.fileDialogs[0].wildcard;
+        const std::string pattern = wildcard.substr(wildcard.rfind('|') + 1);
+        EXPECT_EQ(::fnmatch(pattern.c_str(), fs::path(aside).filename().c_str(), 0), 0) << pattern;
+        ASSERT_EQ(mRig.messages.size(), 1u);
+        EXPECT_THAT(mRig.messages[0].text, HasSubstr("originally saved at 48 kHz"));
+        EXPECT_EQ(Marker(), kInDefaults);
         mRig.Quit();
+        mRig.fileDialogs.clear();
+        mRig.chosenFile.reset();
     }
 }
 
@@ -345,9 +401,6 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileThatCannotBeMovedAsideIsLeftAndNeve
 {
     enum class Block { kEveryNameTaken, kReadOnlyFolder };
     for (const Block block : {Block::kEveryNameTaken, Block::kReadOnlyFolder}) {
-        // Root renames in any folder (capabilities(7), CAP_DAC_OVERRIDE).
-        if (block == Block::kReadOnlyFolder && ::geteuid() == 0)
-            continue;
         for (const Decline way : {Decline::kAtStart, Decline::kNamedFirst, Decline::kAtSwitch}) {
             const bool readOnly = block == Block::kReadOnlyFolder;
             SCOPED_TRACE(std::string(DeclineName(way)) + (readOnly ? ", in a read-only folder"
@@ -356,33 +409,47 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileThatCannotBeMovedAsideIsLeftAndNeve
             fs::permissions(ConfigDir(), fs::perms::owner_all, fs::perm_options::add);
             const auto [unit, path, declined, named] = PlantDeclined(way);
             const bool atSwitch = way == Decline::kAtSwitch;
-            const std::string aside = path + ".declined-" + kNowStamp;
+            const std::string aside = DeclinedAs(path);
             if (!readOnly) {
-                WriteBytes(aside, {1});
-                for (int k = 2; k <= 100; ++k)
-                    WriteBytes(aside + "-" + std::to_string(k), {1});
+                for (int k = 1; k <= 100; ++k)
+                    WriteBytes(DeclinedAs(path, k), {1});
             }
             const std::string later = TempPath("later.cvdck");
             WriteBytes(later, MixFileWith(0.875f));
-            if (readOnly)
+            if (readOnly) {
+                // Everyone may reach and read what the session reads, whatever the umask: only the writes in
+                // the folder, which root owns when it runs the tests, are refused.
+                constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec;
+                for (const std::string& folder : {TempPath(""), TempPath("config"), ConfigDir()})
+                    fs::permissions(folder, kOpenFolder);
+                for (const std::string& file : {path, named, later, DefaultsOf(0)})
+                    fs::permissions(file, fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
                 fs::permissions(ConfigDir(), fs::perms::owner_write, fs::perm_options::remove);
+            }
             const auto entries = std::distance(fs::directory_iterator(ConfigDir()), fs::directory_iterator());
             mRig.messages.clear();
             mRig.answer = false;
 
             ::testing::internal::CaptureStderr();
-            mRig.Start(way == Decline::kNamedFirst ? named : std::string());
-            if (atSwitch) {
-                mRig.Edit(kMarker, 0.625f);
-                mRig.App().SelectUnit(1);
-            }
-            EXPECT_NE(mRig.App().GetValuesOwner(), GuidOf(unit)) << "nothing adopted";
-            // A file handed over later is loaded, but is not the unit's to keep either.
-            mRig.App().OpenMixFileFromDesktop(later);
-            EXPECT_EQ(Marker(), 0.875f);
-            mRig.Edit(kMarker, kEdited);
-            mRig.Quit();
+            uint64_t owner = 0;
+            float loaded = 0.0f;
+            AsNobodyWhenRoot(readOnly, [&] {
+                mRig.Start(way == Decline::kNamedFirst ? named : std::string());
+                if (atSwitch) {
+                    mRig.Edit(kMarker, 0.625f);
+                    mRig.App().SelectUnit(1);
+                }
+                owner = mRig.App().GetValuesOwner();
+                // A file handed over later is loaded, but is not the unit's to keep either.
+                mRig.App().OpenMixFileFromDesktop(later);
+                loaded = Marker();
+                mRig.Edit(kMarker, kEdited);
+                mRig.Quit();
+            });
             const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(owner, GuidOf(unit)) << "nothing adopted";
+            EXPECT_EQ(loaded, 0.875f);
 
             std::vector<std::string> boxes;
             for (const ShownMessage& message : mRig.messages)
@@ -409,6 +476,133 @@ TEST_F(StartupFileTest, ADeclinedDefaultsFileThatCannotBeMovedAsideIsLeftAndNeve
                 EXPECT_EQ(FileBytes(aside), std::vector<uint8_t>{1});
             }
             fs::permissions(ConfigDir(), fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
+// Runs `change` once, at the first question, before the modal loop that the question runs; puts the rig's
+// own loop back when it goes.
+class AtTheQuestion {
+public:
+    AtTheQuestion(PanelRig& rig, std::function<void()> change) : mRig(rig), mLoop(rig.duringModal)
+    {
+        rig.duringModal = [this, change = std::move(change)] {
+            if (!mDone && !mRig.messages.empty() && mRig.messages.back().form == MessageForm::kQuestion) {
+                mDone = true;
+                change();
+            }
+            if (mLoop)
+                mLoop();
+        };
+    }
+    ~AtTheQuestion() { mRig.duringModal = mLoop; }
+    AtTheQuestion(const AtTheQuestion&) = delete;
+    AtTheQuestion& operator=(const AtTheQuestion&) = delete;
+    bool Done() const { return mDone; }
+
+private:
+    PanelRig& mRig;
+    std::function<void()> mLoop;
+    bool mDone = false;
+};
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A file put in the defaults file's place, or the file written, while the question about it is up was
+// never asked about: a No moves nothing, adopts nothing and saves nothing over it for the run, and
+// standard error says that it changed, not that it does not fit. After a No to a named file the defaults
+// file is read only then, so what lies there then is what is loaded.
+TEST_F(StartupFileTest, ADefaultsFileChangedWhileTheQuestionIsUpIsNeitherMovedNorSavedOver)
+{
+    struct Change {
+        const char* name;
+        std::function<void(const std::string& path, const std::vector<uint8_t>& bytes)> make;
+    };
+    const Change changes[] = {
+        {"replaced: a new file renamed over it",
+         [](const std::string& path, const std::vector<uint8_t>& bytes) {
+             WriteBytes(path + ".new", bytes);
+             fs::rename(path + ".new", path);
+         }},
+        {"rewritten in place, to the same size",
+         [](const std::string& path, const std::vector<uint8_t>& bytes) {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+             // A write is stamped from the kernel's coarse clock, so one this soon after the read may keep
+             // the stamp it had, where a person's answer takes far longer; a nanosecond apart is a change.
+             timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+             times[1].tv_nsec += times[1].tv_nsec < 999'999'999 ? 1 : -1;
+             ASSERT_EQ(::futimens(fd, times), 0);
+             ::close(fd);
+             struct stat after {};
+             ASSERT_EQ(::stat(path.c_str(), &after), 0);
+             ASSERT_EQ(after.st_ino, before.st_ino);
+             ASSERT_EQ(after.st_size, before.st_size);
+         }},
+    };
+    const std::vector<uint8_t> fits = MixFileWith(0.8125f);
+    for (const Change& change : changes) {
+        for (const Decline way : {Decline::kAtStart, Decline::kNamedFirst, Decline::kAtSwitch}) {
+            SCOPED_TRACE(std::string(DeclineName(way)) + ", " + change.name);
+            NewWorld();
+            const auto [unit, path, declined, named] = PlantDeclined(way);
+            const bool atSwitch = way == Decline::kAtSwitch;
+            const bool namedFirst = way == Decline::kNamedFirst;
+            const std::set<std::string> files = Names(ConfigDir());
+            const std::string later = TempPath("later.cvdck");
+            WriteBytes(later, MixFileWith(0.875f));
+            mRig.messages.clear();
+            mRig.answer = false;
+
+            ::testing::internal::CaptureStderr();
+            {
+                AtTheQuestion hook(mRig, [&] { change.make(path, fits); });
+                mRig.Start(namedFirst ? named : std::string());
+                if (atSwitch) {
+                    mRig.Edit(kMarker, 0.625f);   // unit 42's, saved at the switch
+                    mRig.App().SelectUnit(1);
+                }
+                EXPECT_TRUE(hook.Done());
+            }
+            const uint64_t owner = mRig.App().GetValuesOwner();
+            const float marker = Marker();
+            // A file handed over later is loaded, but is not the unit's to keep either.
+            mRig.App().OpenMixFileFromDesktop(later);
+            EXPECT_EQ(Marker(), 0.875f);
+            mRig.Edit(kMarker, kEdited);
+            mRig.Quit();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+
+            ASSERT_EQ(mRig.messages.size(), 1u);
+            EXPECT_THAT(said, Not(HasSubstr("does not fit")));
+            EXPECT_EQ(Names(ConfigDir()), files) << "nothing kept aside";
+            if (namedFirst) {
+                EXPECT_THAT(said, Not(HasSubstr(path)));
+                EXPECT_EQ(owner, GuidOf(unit));
+                EXPECT_EQ(marker, 0.8125f);
+                EXPECT_EQ(MarkerIn(path), kEdited);
+            } else {
+                const std::string left = ": The defaults file \"" + path +
+                                         "\" changed while the question whether to load it was up, so it is left "
+                                         "as it is." + kNotKept;
+                EXPECT_THAT(said, HasSubstr(left));
+                EXPECT_EQ(said.find(left), said.rfind(left)) << "said once";
+                EXPECT_NE(owner, GuidOf(unit)) << "nothing adopted";
+                EXPECT_EQ(marker, atSwitch ? 0.625f : kFactory);
+                EXPECT_EQ(FileBytes(path), fits) << "never saved over";
+            }
+            if (atSwitch) {
+                EXPECT_EQ(MarkerIn(DefaultsOf(0)), 0.625f);
+            }
         }
     }
 }

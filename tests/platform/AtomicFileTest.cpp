@@ -379,6 +379,8 @@ TEST_P(AtomicFileNoReplaceTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnothe
         std::vector<const char*> taken;       // names already there, each holding "taken"
         const char* aside;                    // where the file must end up
         const char* link;                     // what "defaults" says afterwards; empty for no link
+        const char* ending = "";              // kept last in the new name
+        bool asSeen = false;                  // only the file as it is now may be moved
     };
     const Case cases[] = {
         {"a file", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, {}, "defaults.bad", ""},
@@ -401,6 +403,39 @@ TEST_P(AtomicFileNoReplaceTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnothe
          {},
          "real/file.bad",
          "real/file"},
+        {"a file with an ending to keep last",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); },
+         {},
+         "defaults.bad.cvdck",
+         "",
+         ".cvdck"},
+        {"a file with an ending to keep last, whose names are taken",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); },
+         {"defaults.bad.cvdck", "defaults.bad-2.cvdck", "defaults.bad-2"},
+         "defaults.bad-3.cvdck",
+         "",
+         ".cvdck"},
+        {"a file behind a link, whose name has the ending: it comes once, last",
+         [](const ScratchDir& d) {
+             fs::create_directories(d.File("real"));
+             WriteAll(d.File("real/deck.cvdck"), "old");
+             fs::create_symlink("real/deck.cvdck", d.File("defaults"));
+         },
+         {"real/deck.cvdck.bad"},
+         "real/deck.bad.cvdck",
+         "real/deck.cvdck",
+         ".cvdck"},
+        {"a file behind a link, still the one looked at",
+         [](const ScratchDir& d) {
+             fs::create_directories(d.File("real"));
+             WriteAll(d.File("real/file"), "old");
+             fs::create_symlink("real/file", d.File("defaults"));
+         },
+         {},
+         "real/file.bad",
+         "real/file",
+         "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,9 +444,12 @@ TEST_P(AtomicFileNoReplaceTest, SetAsideKeepsTheFileUnderANewNameNeverOverAnothe
         for (const char* name : c.taken)
             WriteAll(dir.File(name), "taken");
         const fs::file_type type = fs::status(dir.File("defaults")).type();
+        struct stat now {};
+        ASSERT_EQ(::stat(dir.File("defaults").c_str(), &now), 0);
+        const platform::FileIdentity seen = platform::FileIdentity::Of(now);
 
         std::string movedTo;
-        ASSERT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo), 0);
+        ASSERT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo, {c.ending, c.asSeen ? &seen : nullptr}), 0);
 
         EXPECT_EQ(movedTo, dir.File(c.aside));
         EXPECT_EQ(fs::symlink_status(dir.File(c.aside)).type(), type);
@@ -435,6 +473,8 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
         const char* name;
         void (*arrange)(const ScratchDir&);   // puts something at "defaults", or nothing
         int error;
+        // When set, changes what was looked at after arrange; only what was looked at may be moved.
+        void (*change)(const ScratchDir&) = nullptr;
     };
     const Case cases[] = {
         {"a folder", [](const ScratchDir& d) { fs::create_directories(d.File("defaults/inner")); }, EISDIR},
@@ -453,15 +493,54 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
          ELOOP},
         {"a link to nothing", [](const ScratchDir& d) { fs::create_symlink("nothing", d.File("defaults")); }, ENOENT},
         {"nothing", [](const ScratchDir&) {}, ENOENT},
+        {"a file another was renamed over since it was looked at",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
+         [](const ScratchDir& d) {
+             WriteAll(d.File("new"), "new");
+             fs::rename(d.File("new"), d.File("defaults"));
+         }},
+        {"a file written since, to the same size, stamped a nanosecond later",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
+         [](const ScratchDir& d) {
+             struct stat before {};
+             ASSERT_EQ(::stat(d.File("defaults").c_str(), &before), 0);
+             WriteAll(d.File("defaults"), "new");
+             timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+             times[1].tv_nsec += times[1].tv_nsec < 999'999'999 ? 1 : -1;
+             ASSERT_EQ(::utimensat(AT_FDCWD, d.File("defaults").c_str(), times, 0), 0);
+         }},
+        {"a file grown since", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
+         [](const ScratchDir& d) { std::ofstream(d.File("defaults"), std::ios::app) << "er"; }},
+        {"a file removed since", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
+         [](const ScratchDir& d) { fs::remove(d.File("defaults")); }},
+        {"a link led to another file since",
+         [](const ScratchDir& d) {
+             WriteAll(d.File("first"), "old");
+             WriteAll(d.File("second"), "old");
+             fs::create_symlink("first", d.File("defaults"));
+         },
+         ESTALE,
+         [](const ScratchDir& d) {
+             fs::remove(d.File("defaults"));
+             fs::create_symlink("second", d.File("defaults"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         c.arrange(dir);
+        platform::FileIdentity seen;
+        if (c.change) {
+            struct stat looked {};
+            ASSERT_EQ(::stat(dir.File("defaults").c_str(), &looked), 0);
+            seen = platform::FileIdentity::Of(looked);
+            c.change(dir);
+        }
         const std::set<std::string> before = Names(dir.Path());
         const std::string link = LinkText(dir.File("defaults"));
         std::string movedTo;
-        EXPECT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo), c.error);
+        EXPECT_EQ(platform::SetAside(dir.File("defaults"), ".bad", &movedTo, {"", c.change ? &seen : nullptr}),
+                  c.error);
         EXPECT_EQ(movedTo, "");
         EXPECT_EQ(Names(dir.Path()), before);
         EXPECT_EQ(LinkText(dir.File("defaults")), link);
