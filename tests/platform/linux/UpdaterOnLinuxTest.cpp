@@ -116,7 +116,10 @@ protected:
     }
 
     bool Bound(const std::string& unit) { return !pkexec.BoundTo(unit).empty(); }
-    std::vector<std::string> Request(const char* verb) { return {kPkexec, kHelper, verb, guidText}; }
+    std::vector<std::string> Request(const char* verb, const std::string& guid = {})
+    {
+        return {kPkexec, kHelper, verb, guid.empty() ? guidText : guid};
+    }
 
     SysfsTestbed bed;
     std::string guidText;
@@ -138,12 +141,148 @@ TEST_F(UpdaterOnLinux, TheUnitIsUnboundForTheUpdateAndBoundBackAfterIt)
 
 TEST_F(UpdaterOnLinux, ANodeWithOnlyOneOfItsUnitsBoundIsUnboundToo)
 {
-    // A second unit directory that no driver took when the unit was plugged in.
+    // A second unit directory that no driver took when the unit was plugged in, nor takes now.
     bed.AddUnit("fw1.1", "");
     ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
     EXPECT_FALSE(Bound("fw1.0"));
     EXPECT_FALSE(Bound("fw1.1"));
     EXPECT_EQ(pkexec.calls, Calls{Request("unbind")});
+
+    // After the update the driver has its unit back; the other stays as it was, and is no failure.
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_FALSE(Bound("fw1.1"));
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+    EXPECT_TRUE(downloader.DriversLoaded());
+
+    // A second update hands the unit over and back the same way.
+    pkexec.calls.clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+// One more unit device beside fw1.0 (which snd-fw-audio holds before the update and takes back after it):
+// the driver it has before, the one the kernel gives it when asked to match it, and the driver it has
+// during the update and after it.
+struct ReloadRow {
+    const char* what;
+    const char* unit;
+    const char* before;
+    const char* taker;
+    const char* during;
+    const char* after;
+    bool failed;   // the reload is logged as failed
+};
+
+void PrintTo(const ReloadRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class UpdaterOnLinuxReload : public UpdaterOnLinux, public ::testing::WithParamInterface<ReloadRow> {};
+
+TEST_P(UpdaterOnLinuxReload, OnlyWhatTheHandOverTookIsBoundBackAndChecked)
+{
+    const ReloadRow& row = GetParam();
+    const std::string node = std::string(row.unit).substr(0, std::string(row.unit).find('.'));
+    if (node != "fw1")
+        bed.AddNode(node, platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0043));
+    bed.AddUnit(row.unit, row.before);
+    if (*row.taker)
+        pkexec.matches[row.unit] = row.taker;
+
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_FALSE(Bound("fw1.0"));
+    EXPECT_EQ(pkexec.BoundTo(row.unit), row.during);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_EQ(pkexec.BoundTo(row.unit), row.after);
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    const std::vector<std::string> failure = {"bool MacDownloader::ReloadFirewireLibrary() : loading the FireWire "
+                                              "audio driver failed (failed)\n"};
+    EXPECT_EQ(CLog::log.Lines(), row.failed ? failure : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UpdaterOnLinuxReload,
+    ::testing::Values(
+        ReloadRow{"a unit its driver does not take back is a failure", "fw1.1", "snd-second", "", "", "", true},
+        ReloadRow{"a unit of another driver comes back to it", "fw1.1", "snd-second", "snd-second", "", "snd-second",
+                  false},
+        ReloadRow{"two units of one driver both go and both come back", "fw1.1", "snd-fw-audio", "snd-fw-audio", "",
+                  "snd-fw-audio", false},
+        ReloadRow{"another unit's node with no driver stays as it was", "fw2.0", "", "", "", "", false},
+        ReloadRow{"another unit's node with no driver stays so though a driver would take it", "fw2.0", "",
+                  "snd-fw-audio", "", "", false}));
+
+TEST_F(UpdaterOnLinux, AUnitBackUnderAnotherNodeNameIsCheckedByItsUnitDirectories)
+{
+    bed.AddUnit("fw1.1", "");
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    // The unit left the bus during the update and came back as fw3; the kernel matched its units as
+    // it added them (the driver was never unloaded, only its units unbound).
+    bed.RemoveDevice("fw1.1");
+    bed.RemoveDevice("fw1.0");
+    bed.RemoveDevice("fw1");
+    bed.AddNode("fw3", platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042));
+    bed.AddUnit("fw3.0", "snd-fw-audio");
+    bed.AddUnit("fw3.1", "");
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.calls, Calls{Request("unbind")});
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+TEST_F(UpdaterOnLinux, AUnitNotGivenBackIsStillOwedAtTheNextUpdate)
+{
+    bed.AddUnit("fw1.1", "snd-second");
+    const std::vector<std::string> failure = {"bool MacDownloader::ReloadFirewireLibrary() : loading the FireWire "
+                                              "audio driver failed (failed)\n"};
+    for (int update = 0; update < 2; ++update) {
+        SCOPED_TRACE(update);
+        CLog::log.Clear();
+        ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+        EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+        EXPECT_FALSE(Bound("fw1.1"));
+        EXPECT_EQ(CLog::log.Lines(), failure);
+    }
+    // Once its driver takes it again, the next reload gives it back.
+    pkexec.matches["fw1.1"] = "snd-second";
+    CLog::log.Clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.1"), "snd-second");
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+TEST_F(UpdaterOnLinux, ANodePluggedInDuringTheUpdateIsTheDriversWhenAnyOfItsUnitsIsBound)
+{
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    // The kernel matched the new node's units as it added them; its second unit no driver takes.
+    bed.AddNode("fw2", platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0043));
+    bed.AddUnit("fw2.0", "snd-fw-audio");
+    bed.AddUnit("fw2.1", "");
+    pkexec.matches["fw2.0"] = "snd-fw-audio";
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+
+    // A node that arrives with none of its units bound is asked to be matched, and must be taken.
+    pkexec.calls.clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    const uint64_t third = platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0044);
+    bed.AddNode("fw3", third);
+    bed.AddUnit("fw3.0", "");
+    pkexec.matches["fw3.0"] = "snd-fw-audio";
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw3.0"), "snd-fw-audio");
+    const Calls expected = {Request("unbind"), Request("unbind", "0c0a7e0100030043"), Request("bind"),
+                            Request("bind", "0c0a7e0100030043"), Request("bind", "0c0a7e0100030044")};
+    EXPECT_EQ(pkexec.calls, expected);
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
 }
 
 TEST_F(UpdaterOnLinux, RefusedRightsLeaveTheUnitWithItsDriver)
