@@ -28,7 +28,12 @@ int Outcome(size_t done, int error, std::FILE* errors, const std::string& what)
     return done > 0 ? kHelperPartial : kHelperWriteFailed;
 }
 
-int Unbind(const std::string& sysRoot, const FireWireNode& node, std::FILE* errors)
+class FileWriter final : public AttributeWriter {
+public:
+    int Write(const std::string& path, std::string_view text) override { return WriteExistingFile(path, text); }
+};
+
+int Unbind(const std::string& sysRoot, const FireWireNode& node, std::FILE* errors, AttributeWriter& writer)
 {
     size_t done = 0;
     bool anyBound = false;
@@ -38,7 +43,7 @@ int Unbind(const std::string& sysRoot, const FireWireNode& node, std::FILE* erro
             continue;
         anyBound = true;
         const std::string file = sysRoot + "/bus/firewire/drivers/" + driver + "/unbind";
-        if (const int error = WriteExistingFile(file, unit); error != 0)
+        if (const int error = writer.Write(file, unit); error != 0)
             return Outcome(done, error, errors, "unbinding " + unit + " from " + driver);
         ++done;
     }
@@ -51,13 +56,13 @@ int Unbind(const std::string& sysRoot, const FireWireNode& node, std::FILE* erro
 
 // After an unbind the device no longer names its driver, so the kernel is asked to match it again,
 // exactly as when the unit was plugged in.
-int Bind(const std::string& sysRoot, const FireWireNode& node, std::FILE* errors)
+int Bind(const std::string& sysRoot, const FireWireNode& node, std::FILE* errors, AttributeWriter& writer)
 {
     size_t done = 0;
     for (const std::string& unit : node.units) {
         if (!BoundDriver(sysRoot, unit).empty())
             continue;
-        if (const int error = WriteExistingFile(sysRoot + "/bus/firewire/drivers_probe", unit); error != 0)
+        if (const int error = writer.Write(sysRoot + "/bus/firewire/drivers_probe", unit); error != 0)
             return Outcome(done, error, errors, "binding " + unit);
         ++done;
     }
@@ -66,7 +71,14 @@ int Bind(const std::string& sysRoot, const FireWireNode& node, std::FILE* errors
 
 } // namespace
 
-int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view> args, std::FILE* errors)
+AttributeWriter& SysfsAttributeWriter()
+{
+    static FileWriter writer;
+    return writer;
+}
+
+int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view> args, std::FILE* errors,
+                    AttributeWriter& writer)
 {
     if (args.size() != kArgumentCount)
         return Refuse(errors, "expected exactly two arguments");
@@ -84,7 +96,7 @@ int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view
                      FormatGuidArgument(*guid).c_str());
         return kHelperNoUnit;
     }
-    return verb == kUnbindVerb ? Unbind(sysRoot, *node, errors) : Bind(sysRoot, *node, errors);
+    return verb == kUnbindVerb ? Unbind(sysRoot, *node, errors, writer) : Bind(sysRoot, *node, errors, writer);
 }
 
 } // namespace platform::linux_backend

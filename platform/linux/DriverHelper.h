@@ -20,7 +20,20 @@ constexpr int kHelperNoUnit = 3;        // no unit of the family with that GUID 
 constexpr int kHelperNoDriver = 4;      // unbind found no driver bound to the unit
 constexpr int kHelperPartial = 5;       // some of the unit's devices changed, then a write failed
 
+// Where the helper's writes to the driver core's files go. Each write is one request, which the kernel
+// has carried out when the write returns, so the helper reads sysfs as it is after every write.
+class AttributeWriter {
+public:
+    virtual ~AttributeWriter() = default;
+    // 0, or errno when the file cannot be written or the kernel refuses the request.
+    virtual int Write(const std::string& path, std::string_view text) = 0;
+};
+
+// Writes the files themselves.
+AttributeWriter& SysfsAttributeWriter();
+
 // Runs one request: `args` are the arguments after the program's name. Errors go to `errors`.
-int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view> args, std::FILE* errors);
+int RunDriverHelper(const std::string& sysRoot, std::span<const std::string_view> args, std::FILE* errors,
+                    AttributeWriter& writer = SysfsAttributeWriter());
 
 } // namespace platform::linux_backend

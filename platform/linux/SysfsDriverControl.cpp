@@ -28,13 +28,10 @@ bool AnyBound(const std::string& sysRoot, const FireWireNode& node)
     return false;
 }
 
-bool AllBound(const std::string& sysRoot, const FireWireNode& node)
+// A unit's index on its node: "0" for fw1.0.
+std::string UnitIndex(const FireWireNode& node, const std::string& unit)
 {
-    for (const std::string& unit : node.units) {
-        if (BoundDriver(sysRoot, unit).empty())
-            return false;
-    }
-    return true;
+    return unit.substr(node.name.size() + 1);
 }
 
 } // namespace
@@ -76,18 +73,25 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
         return DriverResult::NotStarted;
     std::vector<uint64_t> unbound;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
-        if (!AnyBound(mPaths.sysRoot, node))
-            continue;
-        const int status = RunHelper(kUnbindVerb, node.guid);
-        if (status == kHelperDone) {
-            unbound.push_back(node.guid);
+        std::set<std::string> bound;
+        for (const std::string& unit : node.units) {
+            if (!BoundDriver(mPaths.sysRoot, unit).empty())
+                bound.insert(UnitIndex(node, unit));
+        }
+        const int status = bound.empty() ? kHelperNoDriver : RunHelper(kUnbindVerb, node.guid);
+        // A node with nothing bound is left as it is, at the reload too.
+        if (status == kHelperNoDriver) {
+            mTaken.try_emplace(node.guid);
             continue;
         }
-        if (status == kHelperNoDriver)
+        // What the helper let go of is owed back, even after a failure part of the way.
+        if (status == kHelperDone || status == kHelperPartial) {
+            mTaken[node.guid].insert(bound.begin(), bound.end());
+            unbound.push_back(node.guid);
+        }
+        if (status == kHelperDone)
             continue;
         // A half-done hand-over would leave the unit to nobody: bind back what went.
-        if (status == kHelperPartial)
-            unbound.push_back(node.guid);
         for (uint64_t guid : unbound)
             RunHelper(kBindVerb, guid);
         return ResultOf(status);
@@ -103,20 +107,35 @@ DriverResult SysfsDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLo
     // Binding already had the kernel match the unit; the second load only checks that it took.
     if (mode == DriverLoadMode::StartMatching) {
         for (const FireWireNode& node : nodes) {
-            if (!AllBound(mPaths.sysRoot, node))
+            if (!GivenBack(node))
                 return DriverResult::Failed;
         }
         return DriverResult::Done;
     }
     DriverResult result = DriverResult::Done;
     for (const FireWireNode& node : nodes) {
-        if (AllBound(mPaths.sysRoot, node))
+        if (GivenBack(node))
             continue;
         const int status = RunHelper(kBindVerb, node.guid);
         if (status != kHelperDone && result == DriverResult::Done)
             result = ResultOf(status);
     }
     return result;
+}
+
+// A unit directory that no driver takes stays unbound after the kernel matched it again, so only
+// what the hand-overs took counts; a unit gone from a node that came back counts as not bound. A node
+// no unload saw (plugged in since) is the driver's when any of its units is bound.
+bool SysfsDriverControl::GivenBack(const FireWireNode& node) const
+{
+    const auto taken = mTaken.find(node.guid);
+    if (taken == mTaken.end())
+        return AnyBound(mPaths.sysRoot, node);
+    for (const std::string& index : taken->second) {
+        if (BoundDriver(mPaths.sysRoot, node.name + "." + index).empty())
+            return false;
+    }
+    return true;
 }
 
 int SysfsDriverControl::RunHelper(const char* verb, uint64_t guid)

@@ -3,7 +3,11 @@
 #pragma once
 #include "platform/DriverControl.h"
 #include "platform/linux/CommandRunner.h"
+#include "platform/linux/FireWireSysfs.h"
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 namespace platform::linux_backend {
@@ -31,9 +35,15 @@ public:
 private:
     int RunHelper(const char* verb, uint64_t guid);
     static DriverResult ResultOf(int status);
+    // Whether the node's units that the driver had are bound again (LoadDriver).
+    bool GivenBack(const FireWireNode& node) const;
 
     Paths mPaths;
     CommandRunner& mRunner;
+    // The units the hand-overs took from their drivers, by node GUID and unit index: the index names the
+    // same unit directory when the node comes back under another name. A node the unload found with no
+    // unit bound has an empty entry. Kept for the process, so a unit not bound back is still owed later.
+    std::map<uint64_t, std::set<std::string>> mTaken;
 };
 
 } // namespace platform::linux_backend

@@ -70,6 +70,12 @@ void SysfsTestbed::AddUnit(const std::string& unit, const std::string& driver)
     SetDriver(unit, driver);
 }
 
+void SysfsTestbed::RemoveDevice(const std::string& name)
+{
+    umockdev_testbed_remove_device(mTestbed, ("/sys" + DevicePath(name)).c_str());
+    mDevicePaths.erase(name);
+}
+
 void SysfsTestbed::SetDriver(const std::string& unit, const std::string& driver)
 {
     const fs::path device = fs::path(SysDir()) / DevicePath(unit).substr(1);

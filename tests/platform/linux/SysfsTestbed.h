@@ -23,6 +23,8 @@ public:
     void AddNode(const std::string& node, uint64_t guid);
     // A unit device ("fw1.0") of its node, bound to `driver` unless it is empty.
     void AddUnit(const std::string& unit, const std::string& driver);
+    // Takes a device off the bus, as the kernel does when a node leaves it; a node's units go before it.
+    void RemoveDevice(const std::string& name);
     // Binds a unit device to `driver`, or unbinds it when `driver` is empty (as the kernel does).
     void SetDriver(const std::string& unit, const std::string& driver);
     // An ALSA card ("card1") whose parent is the unit device; with no unit, a card on the PCI bus.

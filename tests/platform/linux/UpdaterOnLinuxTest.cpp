@@ -8,10 +8,11 @@
 #include "protocol/Identity.h"
 #include "updater/MacDownloader.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
+namespace fs = std::filesystem;
 namespace lb = platform::linux_backend;
 
 namespace {
@@ -22,13 +23,13 @@ constexpr const char* kHelper = "/bin/false";
 constexpr int kPkexecDismissed = 126;
 using Calls = std::vector<std::vector<std::string>>;
 
-// pkexec granting or refusing, and the kernel acting on what the helper wrote to sysfs.
-class FakePkexecAndKernel final : public lb::CommandRunner {
+// pkexec granting or refusing, and the helper run in its place against a fake of the kernel's driver
+// core. The kernel carries out each write to one of these files as one request before the write
+// returns (the bind, unbind and drivers_probe entries of Documentation/ABI/testing/sysfs-bus-pci,
+// which the driver core gives every bus; drivers/base/bus.c): so the fake acts on every write.
+class FakePkexecAndKernel final : public lb::CommandRunner, public lb::AttributeWriter {
 public:
-    FakePkexecAndKernel(SysfsTestbed& bed, std::map<std::string, std::string> matches)
-        : mBed(bed), mMatches(std::move(matches))
-    {
-    }
+    explicit FakePkexecAndKernel(SysfsTestbed& bed) : mBed(bed) {}
 
     int Run(const std::vector<std::string>& argv) override
     {
@@ -36,27 +37,71 @@ public:
         if (refuse)
             return kPkexecDismissed;
         std::vector<std::string_view> args(argv.begin() + 2, argv.end());
-        const int status = lb::RunDriverHelper(mBed.SysDir(), args, stderr);
-        for (const auto& [unit, driver] : mMatches) {
-            if (mBed.Read("bus/firewire/drivers/" + driver + "/unbind") == unit)
-                mBed.SetDriver(unit, "");
-            if (mBed.Read("bus/firewire/drivers_probe") == unit)
-                mBed.SetDriver(unit, driver);
+        return lb::RunDriverHelper(mBed.SysDir(), args, stderr, *this);
+    }
+
+    int Write(const std::string& path, std::string_view text) override
+    {
+        // A file the test broke refuses the write before the kernel sees it.
+        if (const int error = lb::WriteExistingFile(path, text); error != 0)
+            return error;
+        // The device is looked up by name on the bus, a trailing newline allowed (bus_find_device_by_name,
+        // sysfs_streq); none: ENODEV.
+        std::string device(text);
+        if (device.ends_with('\n'))
+            device.pop_back();
+        if (device.empty() || !fs::exists(mBed.SysDir() + "/bus/firewire/devices/" + device))
+            return ENODEV;
+        const std::string bound = BoundTo(device);
+        const auto match = matches.find(device);
+        const std::string taker = match == matches.end() ? std::string() : match->second;
+        const fs::path file(path);
+        if (file == fs::path(mBed.SysDir()) / "bus/firewire/drivers_probe") {
+            // drivers_probe_store: a device without a driver is offered to every driver of the bus; none
+            // taking it is no error, and a bound device stays as it is.
+            if (bound.empty() && !taker.empty())
+                mBed.SetDriver(device, taker);
+            return 0;
         }
-        // Each request starts from empty attribute files, as sysfs shows them.
-        for (const auto& [path, text] : mBed.Files()) {
-            if (path.ends_with("bind") || path.ends_with("drivers_probe"))
-                std::ofstream(std::filesystem::path(mBed.SysDir()) / path).flush();
+        const std::string driver = file.parent_path().filename();
+        const bool driverFile = file.parent_path().parent_path() == fs::path(mBed.SysDir()) / "bus/firewire/drivers";
+        if (driverFile && file.filename() == "unbind") {
+            // unbind_store: only a device bound to this very driver is released; else ENODEV.
+            if (bound != driver)
+                return ENODEV;
+            mBed.SetDriver(device, "");
+            return 0;
         }
-        return status;
+        if (driverFile && file.filename() == "bind") {
+            // bind_store: a driver that does not match the device refuses it (ENODEV); a device that has
+            // a driver already is busy (EBUSY).
+            if (taker != driver)
+                return ENODEV;
+            if (!bound.empty())
+                return EBUSY;
+            mBed.SetDriver(device, driver);
+            return 0;
+        }
+        ADD_FAILURE() << "the helper wrote " << text << " to " << path;
+        return EINVAL;
+    }
+
+    // The driver's folder that a unit's "driver" link names; empty when it has none.
+    std::string BoundTo(const std::string& unit) const
+    {
+        const fs::path link = fs::path(mBed.SysDir()) / "bus/firewire/devices" / unit / "driver";
+        std::error_code none;
+        return fs::read_symlink(link, none).filename();
     }
 
     bool refuse = false;
-    std::vector<std::vector<std::string>> calls;
+    Calls calls;
+    // The driver that takes a unit when the kernel matches it (driver_match_device); a unit not listed
+    // is taken by none.
+    std::map<std::string, std::string> matches;
 
 private:
     SysfsTestbed& mBed;
-    std::map<std::string, std::string> mMatches;   // unit -> the driver the kernel binds it to
 };
 
 class UpdaterOnLinux : public SimWorld {
@@ -67,15 +112,18 @@ protected:
         guidText = lb::FormatGuidArgument(guid);
         bed.AddNode("fw1", guid);
         bed.AddUnit("fw1.0", "snd-fw-audio");
+        pkexec.matches = {{"fw1.0", "snd-fw-audio"}};
     }
 
-    bool Bound(const std::string& unit) { return std::filesystem::exists(UnitPath(unit) + "/driver"); }
-    std::string UnitPath(const std::string& unit) { return bed.SysDir() + "/bus/firewire/devices/" + unit; }
-    std::vector<std::string> Request(const char* verb) { return {kPkexec, kHelper, verb, guidText}; }
+    bool Bound(const std::string& unit) { return !pkexec.BoundTo(unit).empty(); }
+    std::vector<std::string> Request(const char* verb, const std::string& guid = {})
+    {
+        return {kPkexec, kHelper, verb, guid.empty() ? guidText : guid};
+    }
 
     SysfsTestbed bed;
     std::string guidText;
-    FakePkexecAndKernel pkexec{bed, {{"fw1.0", "snd-fw-audio"}, {"fw1.1", "snd-second"}}};
+    FakePkexecAndKernel pkexec{bed};
     lb::SysfsDriverControl control{{bed.SysDir(), kPkexec, kHelper}, pkexec};
     platform::ScopedDriverControl useControl{control};
     MacDownloader downloader;
@@ -93,12 +141,148 @@ TEST_F(UpdaterOnLinux, TheUnitIsUnboundForTheUpdateAndBoundBackAfterIt)
 
 TEST_F(UpdaterOnLinux, ANodeWithOnlyOneOfItsUnitsBoundIsUnboundToo)
 {
-    // A second unit directory that no driver took when the unit was plugged in.
+    // A second unit directory that no driver took when the unit was plugged in, nor takes now.
     bed.AddUnit("fw1.1", "");
     ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
     EXPECT_FALSE(Bound("fw1.0"));
     EXPECT_FALSE(Bound("fw1.1"));
     EXPECT_EQ(pkexec.calls, Calls{Request("unbind")});
+
+    // After the update the driver has its unit back; the other stays as it was, and is no failure.
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_FALSE(Bound("fw1.1"));
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+    EXPECT_TRUE(downloader.DriversLoaded());
+
+    // A second update hands the unit over and back the same way.
+    pkexec.calls.clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+// One more unit device beside fw1.0 (which snd-fw-audio holds before the update and takes back after it):
+// the driver it has before, the one the kernel gives it when asked to match it, and the driver it has
+// during the update and after it.
+struct ReloadRow {
+    const char* what;
+    const char* unit;
+    const char* before;
+    const char* taker;
+    const char* during;
+    const char* after;
+    bool failed;   // the reload is logged as failed
+};
+
+void PrintTo(const ReloadRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class UpdaterOnLinuxReload : public UpdaterOnLinux, public ::testing::WithParamInterface<ReloadRow> {};
+
+TEST_P(UpdaterOnLinuxReload, OnlyWhatTheHandOverTookIsBoundBackAndChecked)
+{
+    const ReloadRow& row = GetParam();
+    const std::string node = std::string(row.unit).substr(0, std::string(row.unit).find('.'));
+    if (node != "fw1")
+        bed.AddNode(node, platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0043));
+    bed.AddUnit(row.unit, row.before);
+    if (*row.taker)
+        pkexec.matches[row.unit] = row.taker;
+
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_FALSE(Bound("fw1.0"));
+    EXPECT_EQ(pkexec.BoundTo(row.unit), row.during);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.0"), "snd-fw-audio");
+    EXPECT_EQ(pkexec.BoundTo(row.unit), row.after);
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    const std::vector<std::string> failure = {"bool MacDownloader::ReloadFirewireLibrary() : loading the FireWire "
+                                              "audio driver failed (failed)\n"};
+    EXPECT_EQ(CLog::log.Lines(), row.failed ? failure : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UpdaterOnLinuxReload,
+    ::testing::Values(
+        ReloadRow{"a unit its driver does not take back is a failure", "fw1.1", "snd-second", "", "", "", true},
+        ReloadRow{"a unit of another driver comes back to it", "fw1.1", "snd-second", "snd-second", "", "snd-second",
+                  false},
+        ReloadRow{"two units of one driver both go and both come back", "fw1.1", "snd-fw-audio", "snd-fw-audio", "",
+                  "snd-fw-audio", false},
+        ReloadRow{"another unit's node with no driver stays as it was", "fw2.0", "", "", "", "", false},
+        ReloadRow{"another unit's node with no driver stays so though a driver would take it", "fw2.0", "",
+                  "snd-fw-audio", "", "", false}));
+
+TEST_F(UpdaterOnLinux, AUnitBackUnderAnotherNodeNameIsCheckedByItsUnitDirectories)
+{
+    bed.AddUnit("fw1.1", "");
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    // The unit left the bus during the update and came back as fw3; the kernel matched its units as
+    // it added them (the driver was never unloaded, only its units unbound).
+    bed.RemoveDevice("fw1.1");
+    bed.RemoveDevice("fw1.0");
+    bed.RemoveDevice("fw1");
+    bed.AddNode("fw3", platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0042));
+    bed.AddUnit("fw3.0", "snd-fw-audio");
+    bed.AddUnit("fw3.1", "");
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.calls, Calls{Request("unbind")});
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+TEST_F(UpdaterOnLinux, AUnitNotGivenBackIsStillOwedAtTheNextUpdate)
+{
+    bed.AddUnit("fw1.1", "snd-second");
+    const std::vector<std::string> failure = {"bool MacDownloader::ReloadFirewireLibrary() : loading the FireWire "
+                                              "audio driver failed (failed)\n"};
+    for (int update = 0; update < 2; ++update) {
+        SCOPED_TRACE(update);
+        CLog::log.Clear();
+        ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+        EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+        EXPECT_FALSE(Bound("fw1.1"));
+        EXPECT_EQ(CLog::log.Lines(), failure);
+    }
+    // Once its driver takes it again, the next reload gives it back.
+    pkexec.matches["fw1.1"] = "snd-second";
+    CLog::log.Clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw1.1"), "snd-second");
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+TEST_F(UpdaterOnLinux, ANodePluggedInDuringTheUpdateIsTheDriversWhenAnyOfItsUnitsIsBound)
+{
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    // The kernel matched the new node's units as it added them; its second unit no driver takes.
+    bed.AddNode("fw2", platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0043));
+    bed.AddUnit("fw2.0", "snd-fw-audio");
+    bed.AddUnit("fw2.1", "");
+    pkexec.matches["fw2.0"] = "snd-fw-audio";
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.calls, (Calls{Request("unbind"), Request("bind")}));
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+
+    // A node that arrives with none of its units bound is asked to be matched, and must be taken.
+    pkexec.calls.clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    const uint64_t third = platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0044);
+    bed.AddNode("fw3", third);
+    bed.AddUnit("fw3.0", "");
+    pkexec.matches["fw3.0"] = "snd-fw-audio";
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(pkexec.BoundTo("fw3.0"), "snd-fw-audio");
+    const Calls expected = {Request("unbind"), Request("unbind", "0c0a7e0100030043"), Request("bind"),
+                            Request("bind", "0c0a7e0100030043"), Request("bind", "0c0a7e0100030044")};
+    EXPECT_EQ(pkexec.calls, expected);
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
 }
 
 TEST_F(UpdaterOnLinux, RefusedRightsLeaveTheUnitWithItsDriver)
@@ -127,6 +311,7 @@ TEST_F(UpdaterOnLinux, WithoutPkexecRightsCannotBeAskedForAndTheUnitIsNotTouched
 TEST_F(UpdaterOnLinux, AnUnbindFailingHalfWayBindsBackWhatWent)
 {
     bed.AddUnit("fw1.1", "snd-second");
+    pkexec.matches["fw1.1"] = "snd-second";
     bed.BreakFile("bus/firewire/drivers/snd-second/unbind");
     EXPECT_EQ(downloader.OpenAndAuthorize(), kSWDownloadNoRights);
     EXPECT_TRUE(Bound("fw1.0"));
