@@ -11,6 +11,7 @@
 #include "model/ParameterIds.h"
 #include "platform/WallClock.h"
 #include "tests/support/FolderSnapshot.h"
+#include "tests/support/UserIds.h"
 
 #include <gmock/gmock.h>
 
@@ -138,24 +139,20 @@ std::map<std::string, std::string> Snapshot(const std::string& root, const std::
     return entries;
 }
 
-// Root passes every permission check (capabilities(7), CAP_DAC_OVERRIDE), so where the kernel itself must
-// refuse, root runs `session` on a thread of its own whose file-system user and group ids are nobody's: the
-// system calls set them for the calling thread alone (setfsuid(2), setfsgid(2)), and a file-system user id
-// other than 0 takes those capabilities from the thread. Anyone else runs it as they are.
+// Where the kernel itself must refuse, root runs `session` on a thread of its own that works on files as
+// nobody (AsNobodyOnThisThread); anyone else runs it as they are.
 void AsNobodyWhenRoot(bool needed, const std::function<void()>& session)
 {
     if (!needed || ::geteuid() != 0) {
         session();
         return;
     }
-    constexpr long kNobody = 65534;
     std::thread thread([&] {
         ::pthread_setname_np(::pthread_self(), "as-nobody");
-        ::syscall(SYS_setfsgid, kNobody);
-        ::syscall(SYS_setfsuid, kNobody);
+        const AsNobodyOnThisThread asNobody(true);
         // An id that is no valid one changes nothing, and both calls answer the id in force.
-        ASSERT_EQ(::syscall(SYS_setfsuid, -1), kNobody);
-        ASSERT_EQ(::syscall(SYS_setfsgid, -1), kNobody);
+        ASSERT_EQ(::syscall(SYS_setfsuid, -1), static_cast<long>(kNobodyId));
+        ASSERT_EQ(::syscall(SYS_setfsgid, -1), static_cast<long>(kNobodyId));
         session();
     });
     thread.join();

@@ -3,6 +3,7 @@
 #include "platform/InstanceLock.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserIds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -55,8 +55,7 @@ public:
                 ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
             else
                 ::unsetenv("XDG_RUNTIME_DIR");
-            const bool asUid = uid == ::geteuid() || (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
-                                                      ::setresuid(uid, uid, uid) == 0);
+            const bool asUid = uid == ::geteuid() || BecomeUser(uid);
             platform::InstanceLock lock;
             if (asUid) {
                 answer[0] = lock.Take(kName);
@@ -249,7 +248,7 @@ public:
         if (mPid == 0) {
             ::close(report[0]);
             char locked = 0;
-            if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+            if (BecomeUser(uid)) {
                 const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
                 locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
             }

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ TEST(FolderMakingTest, RunAsRootNoFolderIsMadeWhereTheNearestFolderIsAnotherUser
         };
         EXPECT_EXIT(
             {
-                if (c.asUser && (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
+                if (c.asUser && !BecomeUser(user))
                     std::exit(2);
                 const bool made = c.privateFolder ? platform::MakePrivateFolder(c.folder) : platform::MakeDirs(c.folder);
                 // Once said, said no more.

@@ -10,6 +10,7 @@
 #include "UnitFlasherFakes.h"
 #include "UpdaterFixture.h"
 #include "tests/support/FolderSnapshot.h"
+#include "tests/support/UserIds.h"
 #include "WindowTexts.h"
 #include "platform/Paths.h"
 #include "platform/Restart.h"
@@ -475,30 +476,6 @@ void PrintTo(const UnaskedLogCase& c, std::ostream* os)
 namespace {
 
 constexpr const char* kFirstLogName = "CorvaneDeckUpdater-20261216T030000Z.log";
-
-// Root passes every permission check (capabilities(7), CAP_DAC_OVERRIDE), so while a folder that may not
-// be written must stop the save, the calling thread alone works on files as nobody: the file-system user
-// id is the thread's own (setfsuid(2), made through the system call, which acts on the calling thread),
-// and changing it from 0 takes those capabilities from the thread until it is 0 again.
-class AsNobodyOnThisThread {
-public:
-    explicit AsNobodyOnThisThread(bool needed) : mNeeded(needed && ::geteuid() == 0)
-    {
-        if (mNeeded)
-            ::syscall(SYS_setfsuid, kNobody);
-    }
-    ~AsNobodyOnThisThread()
-    {
-        if (mNeeded)
-            ::syscall(SYS_setfsuid, 0);
-    }
-    AsNobodyOnThisThread(const AsNobodyOnThisThread&) = delete;
-    AsNobodyOnThisThread& operator=(const AsNobodyOnThisThread&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    bool mNeeded;
-};
 
 std::vector<std::string> UpdaterLines(const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/ChildProgram.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserIds.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,16 +33,14 @@ namespace fs = std::filesystem;
 // A child under the sanitizers starts the toolkit slowly.
 constexpr int kStartLimitMs = 60000;
 constexpr int kQuitLimitMs = 20000;
-constexpr uid_t kUser = 65534;
+constexpr uid_t kUser = kNobodyId;
 
 // Runs `step` in a process of its own as `uid`, with no rights of root's left; true when it returned true.
 bool AsUser(uid_t uid, const std::function<bool()>& step)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
-                             ::setresuid(uid, uid, uid) == 0;
-        ::_exit(dropped && step() ? 0 : 1);
+        ::_exit(BecomeUser(uid) && step() ? 0 : 1);
     }
     int status = -1;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
