@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,22 @@ void UsersFolder(const std::string& path, mode_t mode)
     ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
     ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// Every folder below `root`, itself included, with its mode, owner and group.
+std::map<std::string, std::string> Folders(const std::string& root)
+{
+    std::map<std::string, std::string> folders;
+    auto note = [&](const fs::path& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            folders[path.string()] = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + ":" +
+                                     std::to_string(info.st_gid);
+    };
+    note(root);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        note(entry.path());
+    return folders;
 }
 
 } // namespace
@@ -106,6 +123,7 @@ TEST(RootStart, WithAnotherUsersHomeMakesNoFolderOfTheirsAndWhatItSavesStaysThei
         ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
         ScopedEnv sim("CORVANE_SIM", nullptr);
         const auto runBefore = FolderSnapshot(run);
+        const auto homeFolders = Folders(home);
 
         ChildProgram panel({ProgramBesideTest("corvane-control-deck"), "--simulate"}, dir.File("out"), dir.File("err"));
         ASSERT_TRUE(panel.Started());
@@ -126,6 +144,7 @@ TEST(RootStart, WithAnotherUsersHomeMakesNoFolderOfTheirsAndWhatItSavesStaysThei
             }
         }
         EXPECT_EQ(FolderSnapshot(run), runBefore) << "root made its folder in the user's runtime folder";
+        EXPECT_EQ(Folders(home), homeFolders) << "a folder of the user's was made, or its mode or owner changed";
         // Whichever folder was refused first (the runtime folder's own is, every time), it is said once.
         EXPECT_EQ(Count(err, said), 1u) << err;
 
