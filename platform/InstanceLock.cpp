@@ -2,8 +2,8 @@
 
 #include "platform/Paths.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -59,50 +59,40 @@ int InstanceLock::Record(const std::string& place, int fd, int error, const std:
     return error;
 }
 
-int InstanceLock::TakeFolder(const std::string& folder, bool* othersMayHoldIt)
+int InstanceLock::TakeFolder(const std::string& folder, bool holdsFile)
 {
-    // Reading is all flock(2) needs, and all that a launch of another user's may do here (root's, with
-    // this user's HOME); nothing in the folder, nor the folder itself, is changed. A link to the folder is
-    // followed: every launch that meets the folder, through the link or not, locks the same one.
+    // Reading is all flock(2) needs; nothing in the folder, nor the folder itself, is changed. A link to the
+    // folder is followed: every launch that meets the folder, through the link or not, locks the same one.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     int error = fd < 0 ? errno : 0;
     struct stat info {};
     if (error == 0 && ::fstat(fd, &info) != 0)
         error = errno;
-    // Anyone who may open the folder may lock it; only its owner and root can where no one else may read it.
-    *othersMayHoldIt = error == 0 && info.st_uid == ::geteuid() && (info.st_mode & kOthersRead) != 0;
     if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         error = errno == EAGAIN ? EWOULDBLOCK : errno;
+    // Anyone who may open the folder may lock it; only its owner and root can where no one else may read it.
+    // So on this user's own folder that others may open, a lock there may be anyone's, and a launch that
+    // holds the lock file, which only a copy could keep from it, is not kept out by it.
+    const bool othersMayHoldIt = info.st_uid == ::geteuid() && (info.st_mode & kOthersRead) != 0;
+    if (error == EWOULDBLOCK && holdsFile && othersMayHoldIt) {
+        Record(folder, fd, error, "locked, but other users may open it, so not by another copy for certain");
+        return 0;
+    }
     return Record(folder, fd, error, std::string());
 }
 
 int InstanceLock::TakeIn(const std::string& folder, const std::string& name)
 {
     const std::string path = folder + "/" + name;
-    // Root's launch with another user's HOME meets that user's launches at the user's own file, which no one
-    // else may open: a file of root's there would keep the user's launches from it for good.
-    struct stat place {};
-    const uid_t self = ::geteuid();
-    const uid_t owner = self == 0 && ::stat(folder.c_str(), &place) == 0 ? place.st_uid : self;
     // Close-on-exec: a program started from here (the updater) must not carry the lock on after we end.
     // Non-blocking and no links, so a FIFO or a planted link in its place cannot hold the start.
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path.c_str(), kFlags);
-    bool made = false;
-    if (fd < 0 && errno == ENOENT) {
-        // Only a file made here is given away, never one that was there (a link to another file, say).
-        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kLockMode);
-        made = fd >= 0;
-        if (fd < 0 && errno == EEXIST)
-            fd = ::open(path.c_str(), kFlags);
-    }
+    const int fd = ::open(path.c_str(), kFlags | O_CREAT, kLockMode);
     int error = fd < 0 ? errno : 0;
-    if (error == 0 && made && owner != self && ::fchown(fd, owner, place.st_gid) != 0)
-        error = errno;
     struct stat info {};
     if (error == 0 && ::fstat(fd, &info) != 0)
         error = errno;
-    if (error == 0 && (!S_ISREG(info.st_mode) || (info.st_uid != self && info.st_uid != owner)))
+    if (error == 0 && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()))
         error = EINVAL;
     // flock(2): the lock belongs to the open file description and goes when its last descriptor closes,
     // which the kernel does for a process however it ends. The file is never removed: a later start could
@@ -122,37 +112,27 @@ int InstanceLock::Take(const std::string& name)
     int error = 0;
     const std::string config = ConfigDir();
     if (config.empty()) {
-        error = Record("$XDG_CONFIG_HOME", -1, ENOENT, "there is no home folder to put it in");
+        error = Record("$XDG_CONFIG_HOME", -1, ENOENT, "there is no folder to put it in");
     } else {
         // A folder that cannot be made fails the opens below, which say why.
         MakeDirs(config);
         // The file first, and the folder only where the file let this launch on: of two launches started
-        // at once, the one kept out by the file never holds the folder, not even for a moment.
+        // at once, the one kept out by the file never holds the folder, not even for a moment. A copy that
+        // can use the lock file holds it, and the folder too; a copy that cannot holds the folder alone. So
+        // the folder keeps out every launch that cannot use the file, whatever lies in its place, and one
+        // that can is kept out by the file.
         error = TakeIn(config, name);
-        if (error != EWOULDBLOCK) {
-            bool othersMayHoldIt = false;
-            const int folderError = TakeFolder(config, &othersMayHoldIt);
-            // The folder's attempt is said first, as the place that holds the other.
-            std::rotate(mAttempts.end() - 2, mAttempts.end() - 1, mAttempts.end());
-            // A copy that can use the lock file holds it, and the folder too; a copy that cannot holds the
-            // folder alone. So the folder keeps out every launch that cannot use the file, whatever lies in
-            // its place, and one that can is kept out by the file. A launch that can use the file still
-            // counts a lock on the folder where only the folder's owner and root could have taken it (a
-            // copy of root's, or of the owner's, that could not use a file of the other's); on its own
-            // folder that others may open, the lock may be anyone's.
-            if (folderError == EWOULDBLOCK && error == 0 && othersMayHoldIt)
-                mAttempts[mAttempts.size() - 2].reason =
-                    "locked, but other users may open it, so not by another copy for certain";
-            else if (folderError == EWOULDBLOCK)
-                error = EWOULDBLOCK;
-        }
+        if (error != EWOULDBLOCK && TakeFolder(config, error == 0) == EWOULDBLOCK)
+            error = EWOULDBLOCK;
     }
     // A copy that took its lock in the runtime folder alone (its configuration folder could not be locked
     // then) is found there.
     if (error != EWOULDBLOCK) {
         const std::string runtime = RuntimeDir();
+        const char* named = std::getenv("XDG_RUNTIME_DIR");
         if (runtime.empty())
-            error = Record("$XDG_RUNTIME_DIR", -1, ENOENT, "not set to an absolute path");
+            error = Record("$XDG_RUNTIME_DIR", -1, ENOENT,
+                           named && named[0] == '/' ? "not root's alone" : "not set to an absolute path");
         else if (!MakePrivateFolder(runtime))
             error = Record(runtime, -1, EACCES, "not a folder of this user's that no one else may enter");
         else

@@ -28,23 +28,24 @@ public:
         std::string reason;
     };
 
-    // Tries once, without waiting, to take the lock on ConfigDir() itself, on `name` in it, then on `name`
-    // in $XDG_RUNTIME_DIR/corvane-control-deck (a folder of this user's that no one else may enter).
-    // EWOULDBLOCK when another copy holds it in any of them: nothing is held then. 0 when it is held in
-    // at least one place and held by no copy in the others. Else the errno value of the last place tried,
-    // and nothing is held: nowhere could tell whether another copy runs. Attempts() says why.
+    // Tries once, without waiting, to take the lock on `name` in ConfigDir(), then on ConfigDir() itself
+    // unless the file said another copy holds it, then on `name` in $XDG_RUNTIME_DIR/corvane-control-deck
+    // (a folder of this user's that no one else may enter). EWOULDBLOCK when another copy holds it in any
+    // of them: nothing is held then. 0 when it is held in at least one place and held by no copy in the
+    // others. Else the errno value of the last place tried, and nothing is held: nowhere could tell whether
+    // another copy runs. Attempts() says why, in the order tried.
     //
     // Another user who may open the configuration folder could lock it too, so where this launch holds the
-    // lock file, a lock found on its own folder that others may read keeps it out no more. No folder's
-    // mode is changed.
+    // lock file, a lock found on its own folder that others may read keeps it out no more. The configuration
+    // folder's mode is not changed.
     int Take(const std::string& name);
     bool Held() const { return !mFds.empty(); }
     const std::vector<Attempt>& Attempts() const { return mAttempts; }
 
 private:
-    // The lock on the folder `folder` itself; EWOULDBLOCK, 0 (kept in mFds) or another errno value.
-    // `othersMayHoldIt` is set when the folder is this user's and others may open it, and so lock it.
-    int TakeFolder(const std::string& folder, bool* othersMayHoldIt);
+    // The lock on the folder `folder` itself; EWOULDBLOCK when it keeps this launch out, 0 (kept in mFds,
+    // or a lock not taken that keeps out no launch holding the lock file, `holdsFile`) or another errno.
+    int TakeFolder(const std::string& folder, bool holdsFile);
     // The lock on `name` in `folder`; EWOULDBLOCK, 0 (kept in mFds) or another errno value.
     int TakeIn(const std::string& folder, const std::string& name);
     // Keeps `fd` locked when `error` is 0, else closes it; records the attempt. Returns `error`.

@@ -1,9 +1,11 @@
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <pwd.h>
@@ -41,42 +43,148 @@ void SayNoHome()
     });
 }
 
-// Root with another user's HOME (or XDG folders) makes no folder there: a folder of root's among that
-// user's would keep their own later starts out of it. What would be kept below it is not saved then,
-// which is said once.
-bool MayMakeFolderIn(const std::string& dir)
+// What a folder of each kind keeps, for the line that says it is not used.
+enum class Kind { Config, State, Runtime };
+
+const char* Kept(Kind kind)
 {
-    if (::geteuid() != 0)
-        return true;
-    std::filesystem::path nearest(dir);
-    struct stat info {};
-    while (::stat(nearest.c_str(), &info) != 0 && errno == ENOENT && nearest.has_relative_path())
-        nearest = nearest.parent_path();
-    if (info.st_uid == 0)
-        return true;
-    static std::once_flag said;
-    std::call_once(said, [&] {
-        std::fprintf(stderr,
-                     "%s: \"%s\" is another user's (uid %u), and run as root this program makes no folder in "
-                     "it, so nothing is kept below it: settings, state and logs that go there are not saved\n",
-                     program_invocation_short_name, nearest.c_str(), static_cast<unsigned>(info.st_uid));
-    });
-    return false;
+    switch (kind) {
+    case Kind::Config:
+        return "the defaults files and preferences kept there are neither read nor saved";
+    case Kind::State:
+        return "the simulated units' state and the logs kept there are neither read nor saved";
+    case Kind::Runtime:
+        return "another launch cannot hand a file over to this one";
+    }
+    return "";
 }
 
-std::string XdgDir(const char* variable, const char* belowHome)
+// Root's alone: on the way from / to `path`, every folder and link that exists is root's, each link judged
+// by its own owner and then followed. Anyone else could otherwise lead root's writes where they like, or
+// be left files of root's that their own later starts cannot replace. Else `owner` and `where` name the
+// first that is another's (owner -1: what it is could not be told).
+bool IsRootsAlone(const std::string& path, uid_t* owner, std::string* where)
 {
-    const char* value = std::getenv(variable);
-    // XDG says relative values are invalid and must be ignored.
-    if (IsAbsolute(value))
-        return std::string(value) + "/" + kAppFolder;
-    // Never a shared folder such as /tmp in its place: another user could make it first.
-    const std::string home = HomeDir();
-    if (home.empty()) {
-        SayNoHome();
-        return std::string();
+    constexpr int kMostLinks = 40;   // the kernel's own limit before ELOOP
+    std::deque<std::string> rest;
+    auto push = [&rest](const std::string& text, bool front) {
+        std::vector<std::string> names;
+        for (size_t from = 0; from <= text.size();) {
+            const size_t to = std::min(text.find('/', from), text.size());
+            if (to > from)
+                names.push_back(text.substr(from, to - from));
+            from = to + 1;
+        }
+        rest.insert(front ? rest.begin() : rest.end(), names.begin(), names.end());
+    };
+    push(path, false);
+    std::string at = "/";   // where the walk is, with no link in it
+    int links = 0;
+    struct stat info {};
+    if (::lstat("/", &info) != 0 || info.st_uid != 0) {
+        *owner = info.st_uid;
+        *where = "/";
+        return false;
     }
-    return home + "/" + belowHome + "/" + kAppFolder;
+    while (!rest.empty()) {
+        const std::string name = rest.front();
+        rest.pop_front();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            at = std::filesystem::path(at).parent_path().string();
+            continue;
+        }
+        const std::string next = at == "/" ? "/" + name : at + "/" + name;
+        if (::lstat(next.c_str(), &info) != 0) {
+            // Nothing further along exists, and only root may make it; a ".." beyond could leave for elsewhere.
+            const bool missing = errno == ENOENT || errno == ENOTDIR;
+            *owner = static_cast<uid_t>(-1);
+            *where = next;
+            return missing && std::find(rest.begin(), rest.end(), "..") == rest.end();
+        }
+        if (info.st_uid != 0) {
+            *owner = info.st_uid;
+            *where = next;
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            at = next;
+            continue;
+        }
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(next, ec).string();
+        if (ec || ++links > kMostLinks) {
+            *owner = static_cast<uid_t>(-1);
+            *where = next;
+            return false;
+        }
+        if (IsAbsolute(target.c_str()))
+            at = "/";
+        push(target, true);
+    }
+    return true;
+}
+
+// Where to keep the files of `kind`, from the places that name it in order. Run as root, one that is not
+// root's alone is passed over, as if what named it were unset, and why is said once for each kind.
+std::string Choose(Kind kind, const std::vector<std::string>& places)
+{
+    if (places.empty() || ::geteuid() != 0)
+        return places.empty() ? std::string() : places.front();
+    std::string chosen;
+    std::string refused;
+    uid_t owner = 0;
+    std::string where;
+    for (const std::string& place : places) {
+        uid_t placeOwner = 0;
+        std::string placeWhere;
+        if (IsRootsAlone(place, &placeOwner, &placeWhere)) {
+            chosen = place;
+            break;
+        }
+        if (refused.empty()) {
+            refused = place;
+            owner = placeOwner;
+            where = placeWhere;
+        }
+    }
+    if (!refused.empty()) {
+        static std::once_flag said[3];
+        std::call_once(said[static_cast<int>(kind)], [&] {
+            const std::string whose = owner == static_cast<uid_t>(-1)
+                                          ? "\"" + where + "\" on the way to it could not be judged"
+                                          : "\"" + where + "\" on the way to it is uid " + std::to_string(owner) + "'s";
+            const std::string instead = chosen.empty() ? std::string() : "; it uses \"" + chosen + "\" instead";
+            std::fprintf(stderr,
+                         "%s: \"%s\" is not root's alone (%s), and run as root this program uses nothing in it: "
+                         "%s%s\n",
+                         program_invocation_short_name, refused.c_str(), whose.c_str(), Kept(kind), instead.c_str());
+        });
+    }
+    return chosen;
+}
+
+std::string XdgDir(Kind kind, const char* variable, const char* belowHome)
+{
+    // XDG says relative values are invalid and must be ignored; HOME then, and the password database last.
+    // Never a shared folder such as /tmp in their place: another user could make it first.
+    std::vector<std::string> places;
+    const bool root = ::geteuid() == 0;
+    const char* value = std::getenv(variable);
+    if (IsAbsolute(value))
+        places.push_back(std::string(value) + "/" + kAppFolder);
+    const char* home = std::getenv("HOME");
+    if ((places.empty() || root) && IsAbsolute(home))
+        places.push_back(std::string(home) + "/" + belowHome + "/" + kAppFolder);
+    if (places.empty() || root) {
+        const std::string passwd = g_HomeLookup.load()();
+        if (!passwd.empty())
+            places.push_back(passwd + "/" + belowHome + "/" + kAppFolder);
+    }
+    if (places.empty())
+        SayNoHome();
+    return Choose(kind, places);
 }
 
 } // namespace
@@ -103,29 +211,21 @@ HomeLookup SetHomeLookup(HomeLookup lookup)
     return g_HomeLookup.exchange(lookup ? lookup : &PasswordDatabaseHome);
 }
 
-std::string HomeDir()
-{
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home))
-        return home;
-    return g_HomeLookup.load()();
-}
-
 std::string ConfigDir()
 {
-    return XdgDir("XDG_CONFIG_HOME", ".config");
+    return XdgDir(Kind::Config, "XDG_CONFIG_HOME", ".config");
 }
 
 std::string StateDir()
 {
-    return XdgDir("XDG_STATE_HOME", ".local/state");
+    return XdgDir(Kind::State, "XDG_STATE_HOME", ".local/state");
 }
 
 std::string RuntimeDir()
 {
     // XDG: a relative value is invalid and must be ignored; there is no default.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return IsAbsolute(runtime) ? std::string(runtime) + "/" + kAppFolder : std::string();
+    return IsAbsolute(runtime) ? Choose(Kind::Runtime, {std::string(runtime) + "/" + kAppFolder}) : std::string();
 }
 
 std::string ConfigPath(const std::string& name)
@@ -154,17 +254,12 @@ bool MakeDirs(const std::string& dir)
     std::error_code ec;
     if (std::filesystem::is_directory(dir, ec))
         return true;
-    if (!MayMakeFolderIn(dir))
-        return false;
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);
 }
 
 bool MakePrivateFolder(const std::string& folder)
 {
-    struct stat found {};
-    if (::lstat(folder.c_str(), &found) != 0 && errno == ENOENT && !MayMakeFolderIn(folder))
-        return false;
     if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
         return false;
     struct stat info {};

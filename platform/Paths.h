@@ -4,16 +4,16 @@
 
 namespace platform {
 
-// The user's home folder: $HOME when it is an absolute path, else the password database's entry for the
-// user; empty when neither gives one.
-std::string HomeDir();
-// $XDG_CONFIG_HOME/corvane-control-deck (default ~/.config/...); not created here. Empty when there is no
-// home folder to put it in: then nothing is written there, and why is said once on standard error.
+// $XDG_CONFIG_HOME/corvane-control-deck, else under $HOME/.config, else under the password database's home
+// folder for the user; not created here. Empty when none gives one: then nothing is written there, and why
+// is said once on standard error. Run as root, a folder that is not root's alone (a folder or link of
+// another user's on the way to it) is passed over as if what named it were unset, said once.
 std::string ConfigDir();
 // $XDG_STATE_HOME/corvane-control-deck (default ~/.local/state/...); as ConfigDir.
 std::string StateDir();
 // $XDG_RUNTIME_DIR/corvane-control-deck, for what lasts only while the user is logged in; not created here.
-// Empty when XDG_RUNTIME_DIR is unset or not absolute: there is no place of the session's then.
+// Empty when XDG_RUNTIME_DIR is unset or not absolute, or run as root, not root's alone (said once): there
+// is no place of the session's then.
 std::string RuntimeDir();
 // `name` (which may hold folders) inside ConfigDir() or StateDir(); empty when that folder is.
 std::string ConfigPath(const std::string& name);
@@ -21,8 +21,6 @@ std::string StatePath(const std::string& name);
 // Folder of the running executable, from /proc/self/exe; empty when unknown.
 std::string ExecutableDir();
 // Creates `dir` and its parents (mode 0755 for new ones); true when it exists afterwards. False for "".
-// Run as root, nothing is made where the nearest folder that exists is another user's (said once on
-// standard error); both functions keep that rule.
 bool MakeDirs(const std::string& dir);
 // For a folder in a place other programs of the session share ($XDG_RUNTIME_DIR): creates `folder` (not
 // its parents) with mode 0700, or takes the other users' rights from one that exists. False when it is a

@@ -509,6 +509,16 @@ TEST(AtomicFileTest, SetAsideLeavesAnythingButAFileWhereItIs)
              times[1].tv_nsec += times[1].tv_nsec < 999'999'999 ? 1 : -1;
              ASSERT_EQ(::utimensat(AT_FDCWD, d.File("defaults").c_str(), times, 0), 0);
          }},
+        // Within one tick of the file system's clock, or with its time put back, only the size tells.
+        {"a file rewritten to another size since, its time put back",
+         [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
+         [](const ScratchDir& d) {
+             struct stat before {};
+             ASSERT_EQ(::stat(d.File("defaults").c_str(), &before), 0);
+             WriteAll(d.File("defaults"), "rewritten");
+             const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, d.File("defaults").c_str(), times, 0), 0);
+         }},
         {"a file grown since", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,
          [](const ScratchDir& d) { std::ofstream(d.File("defaults"), std::ios::app) << "er"; }},
         {"a file removed since", [](const ScratchDir& d) { WriteAll(d.File("defaults"), "old"); }, ESTALE,

@@ -33,6 +33,16 @@ namespace {
 
 constexpr const char* kName = "panel.lock";
 
+// The attempt made at `place`; null when none was.
+const platform::InstanceLock::Attempt* AttemptAt(const platform::InstanceLock& lock, const std::string& place)
+{
+    for (const auto& attempt : lock.Attempts()) {
+        if (attempt.place == place)
+            return &attempt;
+    }
+    return nullptr;
+}
+
 // A launch in a process of its own that takes the lock and keeps it until it is killed: as the test's
 // user or, when the test runs as root, as `uid`, with $XDG_RUNTIME_DIR set to `runtime` (unset for none).
 // With `startsProgram` it first starts a program of its own (cat, reading a pipe that the test holds open),
@@ -50,7 +60,7 @@ public:
         if (mPid == 0) {
             ::close(report[0]);
             ::close(input[1]);
-            int answer[3] = {-1, 0, -1};
+            int answer[4] = {-1, 0, -1, 0};
             if (runtime)
                 ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
             else
@@ -59,8 +69,10 @@ public:
             platform::InstanceLock lock;
             if (asUid) {
                 answer[0] = lock.Take(kName);
-                // The lock file's attempt, second after the folder's when the folder let it be tried.
-                answer[2] = lock.Attempts().size() > 1 ? lock.Attempts()[1].error : -1;
+                const std::string folder = platform::ConfigDir();
+                const auto* file = AttemptAt(lock, folder + "/" + kName);
+                answer[2] = file ? file->error : -1;
+                answer[3] = AttemptAt(lock, folder) ? 1 : 0;
             }
             if (answer[0] == 0 && startsProgram) {
                 posix_spawn_file_actions_t actions;
@@ -78,11 +90,12 @@ public:
         ::close(report[1]);
         ::close(input[0]);
         mProgramInput = input[1];
-        int answer[3] = {-1, 0, -1};
+        int answer[4] = {-1, 0, -1, 0};
         if (mPid > 0 && ::read(report[0], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer)) {
             mTaken = answer[0];
             mProgram = answer[1];
             mFileError = answer[2];
+            mFolderTried = answer[3] == 1;
         }
         ::close(report[0]);
     }
@@ -101,8 +114,11 @@ public:
         }
     }
     int Taken() const { return mTaken; }
-    // What taking the lock file in the configuration folder gave, -1 when it was not tried.
+    // What taking the lock file in the configuration folder gave; -1 when there was no such attempt (no
+    // configuration folder to try it in).
     int FileError() const { return mFileError; }
+    // Whether the lock on the configuration folder itself was tried.
+    bool FolderTried() const { return mFolderTried; }
     // The holder's child, not ours: only a signal can ask after it.
     bool ProgramRuns() const { return mProgram > 0 && ::kill(mProgram, 0) == 0; }
 
@@ -117,6 +133,7 @@ private:
     pid_t mProgram = 0;
     int mTaken = -1;
     int mFileError = -1;
+    bool mFolderTried = false;
     int mProgramInput = -1;
 };
 
@@ -219,10 +236,10 @@ TEST_F(InstanceLockTest, TheLockLiesBesideTheDefaultsFilesWhateverTheRuntimeFold
 
             ASSERT_EQ(lock.Take(kName), 0);
             ASSERT_EQ(lock.Attempts().size(), 3u);
-            EXPECT_EQ(lock.Attempts()[0].place, configFolder);
-            EXPECT_EQ(lock.Attempts()[0].error, 0);
-            EXPECT_EQ(lock.Attempts()[1].place, config);
-            EXPECT_EQ(lock.Attempts()[1].error, 0);
+            ASSERT_TRUE(AttemptAt(lock, configFolder));
+            EXPECT_EQ(AttemptAt(lock, configFolder)->error, 0);
+            ASSERT_TRUE(AttemptAt(lock, config));
+            EXPECT_EQ(AttemptAt(lock, config)->error, 0);
             struct stat info {};
             ASSERT_EQ(::lstat(config.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -277,11 +294,10 @@ private:
 
 // Whatever lies at the lock file's place, every pair of launches that meets the same configuration folder
 // keeps the second out, each with a runtime folder of its own; and whatever mode the folder has, or the
-// folder a link in its place leads to, it keeps it. Some objects can be used by one launch and not by the
-// other (a file of root's, left by a start as root with the user's HOME; a file of the user's, which root's
-// launch does not take for its own), so those pairs run both ways. Another user who opened the folder while
-// they could, and keeps a lock on it, keeps out no launch that can use its lock file. Nothing at the lock
-// file's place is changed.
+// folder a link in its place leads to, it keeps it. A launch kept out by the file makes no attempt on the
+// folder. Another user who opened the folder while they could, and keeps a lock on it, keeps out no launch
+// that can use its lock file. Root's launch with the user's folders passes them over for its own, and
+// neither it nor the user's is kept out. Nothing at the lock file's place is changed.
 TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFilesPlace)
 {
     const bool root = ::geteuid() == 0;
@@ -354,6 +370,7 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
         bool needsRoot;
         bool throughLink = false;   // the configuration folder is a link to a folder of the user's elsewhere
         bool stranger = false;      // another user keeps a lock on the folder from before the first launch
+        bool apart = false;         // the launches hold locks in folders of their own
     };
     std::vector<Row> rows;
     // The same user's launches, in every mode a user may have given the folder: the group's set-group-id
@@ -381,19 +398,19 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
     const Row special[] = {
         {"a read-only configuration folder without the file", nullptr, 0500, user, user, EACCES, false},
         {"no free inodes, and no file", noInodes, 0700, user, user, ENOSPC, true},
-        {"root's file: root's launch first", file(superuser, 0600), 0700, superuser, user, 0, true},
-        {"root's file: the user's launch first", file(superuser, 0600), 0700, user, superuser, EACCES, true},
-        {"the user's file: the user's launch first", file(user, 0600), 0700, user, superuser, 0, true},
-        // Root's launch with the user's HOME uses the user's file, and makes it the user's where there is none.
-        {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, 0, true},
-        {"no file: root's launch first", nullptr, 0700, superuser, user, 0, true},
-        {"no file in a folder open to all: root's launch first", nullptr, 0755, superuser, user, 0, true},
-        // Root's launch counts a lock on the user's folder whoever may open it: the user's launch that could
-        // not use root's file holds the folder alone.
-        {"root's file in a folder open to all: root's launch first", file(superuser, 0600), 0755, superuser, user, 0,
+        // Run as root with the user's folders, a launch passes over them for root's own: root's launch and
+        // the user's keep each other out no more than without HOME, and root's leaves nothing there.
+        {"root's file: root's launch first", file(superuser, 0600), 0700, superuser, user, 0, true, false, false, true},
+        {"root's file: the user's launch first", file(superuser, 0600), 0700, user, superuser, EACCES, true, false,
+         false, true},
+        {"the user's file: the user's launch first", file(user, 0600), 0700, user, superuser, 0, true, false, false,
+         true},
+        {"the user's file: root's launch first", file(user, 0600), 0700, superuser, user, 0, true, false, false, true},
+        {"no file: root's launch first", nullptr, 0700, superuser, user, 0, true, false, false, true},
+        {"no file in a folder open to all: root's launch first", nullptr, 0755, superuser, user, 0, true, false, false,
          true},
         {"root's file in a folder open to all: the user's launch first", file(superuser, 0600), 0755, user, superuser,
-         EACCES, true},
+         EACCES, true, false, false, true},
     };
     rows.insert(rows.end(), std::begin(special), std::end(special));
 
@@ -442,7 +459,16 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
             ASSERT_EQ(holder.Taken(), 0) << "kept out by a lock that is no copy's";
             EXPECT_EQ(holder.FileError(), c.holderFileError) << std::strerror(holder.FileError());
             Holder second(false, c.second, runtimeOf("second", c.second));
-            EXPECT_EQ(second.Taken(), EWOULDBLOCK) << "a second panel beside the first";
+            if (c.apart) {
+                EXPECT_EQ(second.Taken(), 0) << "kept out by a launch that keeps its lock elsewhere";
+            } else {
+                EXPECT_EQ(second.Taken(), EWOULDBLOCK) << "a second panel beside the first";
+            }
+            // Two launches at the same instant must not keep each other out: one kept out by the file never
+            // holds the folder, not even for a moment.
+            if (second.FileError() == EWOULDBLOCK) {
+                EXPECT_FALSE(second.FolderTried()) << "the folder was locked by a launch the file kept out";
+            }
         }
         {
             Holder next(false, c.second, runtimeOf("second", c.second));
@@ -457,6 +483,10 @@ TEST_F(InstanceLockTest, OneLaunchPerConfigurationFolderWhateverLiesAtTheLockFil
         }
         EXPECT_EQ(Look(folder), folderBefore) << "the configuration folder was changed";
         EXPECT_EQ(Look(real), realBefore) << "the folder was changed";
+        if (c.apart) {
+            const Found roots = Look(mDir.File(".config/corvane-control-deck/") + kName);
+            EXPECT_TRUE(roots.exists && roots.uid == superuser) << "root's launch kept no lock of its own";
+        }
     }
     ::umount2(folder.c_str(), MNT_DETACH);
     ::umount2(kept.c_str(), MNT_DETACH);
@@ -485,37 +515,25 @@ TEST_F(InstanceLockTest, AConfigurationFolderReachedThroughALinkIsTheFolderItLea
 
 // Another user who may open the configuration folder may lock it, and could then keep the panel out for
 // ever: where the launch holds its lock file, a lock found on its own folder that others may open keeps it
-// out no more. A folder only its owner and root may open, or another user's (root's launch with that
-// user's HOME, whose copy may hold it for want of a lock file it can use), still keeps it out. No mode is
-// changed.
+// out no more. A folder only its owner and root may open still keeps it out. No mode is changed.
 TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOutWhoHoldsTheLockFile)
 {
     const std::string folder = mDir.File("config/corvane-control-deck");
     ASSERT_EQ(::mkdir(mDir.File("run").c_str(), 0700), 0);
-    const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
-        bool othersOwn;   // the folder is another user's (root's launch with that user's HOME)
         mode_t mode;
         bool keptOut;
-        bool needsRoot;
     } cases[] = {
-        {"the user's own, open to all", false, 0755, false, false},
-        {"the user's own, open to the group", false, 0750, false, false},
-        {"the user's own, the group's shared one", false, 02775, false, false},
-        {"the user's own, closed to others: only its owner or root holds its lock", false, 0700, true, false},
-        {"another user's, open to all", true, 0755, true, true},
-        {"another user's, closed to others", true, 0711, true, true},
+        {"open to all", 0755, false},
+        {"open to the group", 0750, false},
+        {"the group's shared one", 02775, false},
+        {"closed to others: only its owner or root holds its lock", 0700, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsRoot && !root)
-            continue;
         std::filesystem::remove_all(mDir.File("config"));
         std::filesystem::create_directories(folder);
-        if (c.othersOwn) {
-            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-        }
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         // Whoever it is, holding the folder's lock and nothing else.
         const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -525,13 +543,13 @@ TEST_F(InstanceLockTest, ALockOnAFolderOthersMayOpenKeepsNoOneOutWhoHoldsTheLock
             platform::InstanceLock lock;
             EXPECT_EQ(lock.Take(kName), c.keptOut ? EWOULDBLOCK : 0);
             EXPECT_EQ(lock.Held(), !c.keptOut);
-            ASSERT_GE(lock.Attempts().size(), 2u);
-            EXPECT_EQ(lock.Attempts()[0].place, folder);
-            EXPECT_EQ(lock.Attempts()[0].error, EWOULDBLOCK);
-            EXPECT_EQ(lock.Attempts()[1].place, folder + "/" + kName);
-            EXPECT_EQ(lock.Attempts()[1].error, 0);
+            const auto* onFolder = AttemptAt(lock, folder);
+            const auto* onFile = AttemptAt(lock, folder + "/" + kName);
+            ASSERT_TRUE(onFolder && onFile);
+            EXPECT_EQ(onFolder->error, EWOULDBLOCK);
+            EXPECT_EQ(onFile->error, 0);
             if (!c.keptOut) {
-                EXPECT_EQ(lock.Attempts()[0].reason,
+                EXPECT_EQ(onFolder->reason,
                           "locked, but other users may open it, so not by another copy for certain");
             }
         }
@@ -570,9 +588,10 @@ TEST_F(InstanceLockTest, WhereNothingCanBeLockedTheAttemptsSayWhy)
         EXPECT_EQ(unchecked.Take(kName), EISDIR);
         EXPECT_FALSE(unchecked.Held());
         ASSERT_EQ(unchecked.Attempts().size(), 3u);
-        EXPECT_EQ(unchecked.Attempts()[0].place, configFolder);
+        // In the order tried: the file, the folder, the runtime folder's file.
+        EXPECT_EQ(unchecked.Attempts()[0].place, configFolder + "/" + kName);
         EXPECT_EQ(unchecked.Attempts()[0].reason, std::strerror(ENOTDIR));
-        EXPECT_EQ(unchecked.Attempts()[1].place, configFolder + "/" + kName);
+        EXPECT_EQ(unchecked.Attempts()[1].place, configFolder);
         EXPECT_EQ(unchecked.Attempts()[1].reason, std::strerror(ENOTDIR));
         EXPECT_EQ(unchecked.Attempts()[2].place, runFolder + "/" + kName);
         EXPECT_EQ(unchecked.Attempts()[2].reason, "a folder is in its place");
