@@ -1,6 +1,7 @@
 // The single-instance lock between real processes: what the kernel does with a flock(2) lock when its
 // holder ends, and what a program the holder started carries on.
 #include "platform/InstanceLock.h"
+#include "platform/Paths.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserIds.h"
