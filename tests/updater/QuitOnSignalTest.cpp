@@ -465,7 +465,8 @@ struct UnaskedLogCase {
     const char* why;       // when it is not saved, what standard error says after the folder and ": "
     bool readOnly = false;   // the state folder may not be written
     bool noHome = false;     // neither XDG_STATE_HOME nor a home folder
-    bool needsRoot = false;  // the state folder's place is another user's, seen by root's updater
+    bool needsRoot = false;  // the state folder's place is another user's, seen by root's updater, which
+                             // keeps the log in its own home's state folder instead
 };
 
 void PrintTo(const UnaskedLogCase& c, std::ostream* os)
@@ -511,7 +512,10 @@ TEST_P(QuitBeforeAFailedDownloadEnds, KeepsTheLogInANewFileOfTheStateFolderAndSa
         ASSERT_EQ(::chmod(state.c_str(), 0555), 0);
         ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);   // nobody may reach the folder, not write it
     }
-    std::optional<ScopedEnv> noStateHome, noHomeVariable;
+    std::optional<ScopedEnv> noStateHome, noHomeVariable, rootsHome;
+    const std::string rootsState = scratch.File("roots-home/.local/state/corvane-control-deck");
+    if (c.needsRoot)
+        rootsHome.emplace("HOME", scratch.File("roots-home").c_str());
     platform::HomeLookup homeLookup = nullptr;
     if (c.noHome) {
         noStateHome.emplace("XDG_STATE_HOME", nullptr);
@@ -539,7 +543,11 @@ TEST_P(QuitBeforeAFailedDownloadEnds, KeepsTheLogInANewFileOfTheStateFolderAndSa
 
     auto stateAfter = FolderSnapshot(stateHome);
     std::string line;
-    if (c.savedAs) {
+    if (c.needsRoot) {
+        const std::string text = ReadAll(rootsState + "/" + kFirstLogName);
+        EXPECT_NE(text.find("download failed"), std::string::npos) << text;
+        line = "corvane-deck-updater: the failed update's log was saved to " + rootsState + "/" + kFirstLogName;
+    } else if (c.savedAs) {
         const std::string saved = std::string("corvane-control-deck/") + c.savedAs;
         const std::string text = stateAfter[saved];
         EXPECT_TRUE(text.starts_with("file holding ")) << text;
@@ -625,14 +633,14 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        nullptr, "Not a directory"},
         UnaskedLogCase{"NoHomeFolder", [](const std::string&, const std::string&) {}, nullptr, nullptr, false, true},
-        // Root's updater with another user's HOME makes no folder of root's among theirs.
-        UnaskedLogCase{"NoStateFolderInAnotherUsersFolder",
+        // Root's updater with another user's state folder uses nothing in it, and keeps the log in root's own.
+        UnaskedLogCase{"NothingInAnotherUsersStateFolder",
                        [](const std::string& state, const std::string&) {
                            std::filesystem::remove(state);
                            const std::string stateHome = std::filesystem::path(state).parent_path().string();
                            ASSERT_EQ(::chown(stateHome.c_str(), 65534, 65534), 0);
                        },
-                       nullptr, "No such file or directory", false, false, true}),
+                       nullptr, nullptr, false, false, true}),
     [](const ::testing::TestParamInfo<UnaskedLogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QuitOnSignal, WhileTheRestartQuestionIsUpDismissesItAndEnds)

@@ -169,8 +169,9 @@ TEST_F(ControlPanelWindowTest, WhereNoLockCanBeTakenThePanelRunsAndSaysSoOnStand
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(dialogs.Dialogs().empty()) << dialogs.Dialogs()[0].message;
     EXPECT_NE(App().GetController(), nullptr);
+    // In the order tried.
     EXPECT_THAT(said, HasSubstr("corvane-control-deck: No lock against a second copy could be taken (\"" +
-                                ConfigFolder(mHome) + "\": Not a directory; \"" + ConfigLock(mHome) +
+                                ConfigLock(mHome) + "\": Not a directory; \"" + ConfigFolder(mHome) +
                                 "\": Not a directory; \"" + RuntimeLock(mHome) +
                                 "\": a folder is in its place); starting all the same, but a second copy would not "
                                 "be noticed, and whichever quits last would save its defaults files over the "
