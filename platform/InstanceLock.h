@@ -3,9 +3,9 @@
 // start out.
 //
 // The lock lies where the defaults files that two copies would overwrite in turn lie, whatever
-// $XDG_RUNTIME_DIR a launch has (su, remote sessions and some launchers unset or change it): on the
-// configuration folder itself, which every launch that meets it can lock whatever lies inside, and on a
-// lock file in it. The runtime folder, which holds the socket a running copy listens on, is locked as well.
+// $XDG_RUNTIME_DIR a launch has (su, remote sessions and some launchers unset or change it): on a lock file
+// in the configuration folder, then on the folder itself, which every launch that meets it can lock whatever
+// lies inside. The runtime folder, which holds the socket a running copy listens on, is locked as well.
 #pragma once
 #include <string>
 #include <vector>
