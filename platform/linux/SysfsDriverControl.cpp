@@ -75,7 +75,7 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
 {
     if (driver != FireWireAudioDriver::FireWireAudio)
         return DriverResult::NotStarted;
-    std::vector<uint64_t> unbound;
+    std::vector<FireWireNode> unbound;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
         const std::set<std::string> bound = BoundUnits(mPaths.sysRoot, node);
         // A node with nothing bound is left as it is, at the reload too.
@@ -90,13 +90,16 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
             std::ranges::set_difference(bound, BoundUnits(mPaths.sysRoot, node), std::back_inserter(went));
             taken.insert(went.begin(), went.end());
             if (!went.empty())
-                unbound.push_back(node.guid);
+                unbound.push_back(node);
         }
         if (status == kHelperDone || status == kHelperNoDriver)
             continue;
-        // A half-done hand-over would leave the unit to nobody: bind back what went.
-        for (uint64_t guid : unbound)
-            RunHelper(kBindVerb, guid);
+        // A half-done hand-over would leave the unit to nobody: bind back what went, and owe no more
+        // what came back.
+        for (const FireWireNode& back : unbound) {
+            RunHelper(kBindVerb, back.guid);
+            GivenBack(back);
+        }
         return ResultOf(status);
     }
     return unbound.empty() ? DriverResult::NotLoaded : DriverResult::Done;
@@ -129,11 +132,16 @@ DriverResult SysfsDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLo
 // A unit directory that no driver takes stays unbound after the kernel matched it again, so only
 // what the hand-overs took counts; a unit gone from a node that came back counts as not bound. A node
 // no unload saw (plugged in since) is the driver's when any of its units is bound.
-bool SysfsDriverControl::GivenBack(const FireWireNode& node) const
+bool SysfsDriverControl::GivenBack(const FireWireNode& node)
 {
     const std::set<std::string> bound = BoundUnits(mPaths.sysRoot, node);
     const auto taken = mTaken.find(node.guid);
-    return taken == mTaken.end() ? !bound.empty() : std::ranges::includes(bound, taken->second);
+    if (taken == mTaken.end())
+        return !bound.empty();
+    if (!std::ranges::includes(bound, taken->second))
+        return false;
+    taken->second.clear();
+    return true;
 }
 
 int SysfsDriverControl::RunHelper(const char* verb, uint64_t guid)

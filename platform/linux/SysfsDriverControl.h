@@ -35,14 +35,16 @@ public:
 private:
     int RunHelper(const char* verb, uint64_t guid);
     static DriverResult ResultOf(int status);
-    // Whether the node's units that the driver had are bound again (LoadDriver).
-    bool GivenBack(const FireWireNode& node) const;
+    // Whether the node's units that the driver had are bound again. A node found so is owed nothing
+    // more, so a unit the user unbinds since is left to the user.
+    bool GivenBack(const FireWireNode& node);
 
     Paths mPaths;
     CommandRunner& mRunner;
     // The units the hand-overs took from their drivers, by node GUID and unit index: the index names the
     // same unit directory when the node comes back under another name. A node the unload found with no
-    // unit bound has an empty entry. Kept for the process, so a unit not bound back is still owed later.
+    // unit bound, or found given back since, has an empty entry. Kept for the process, so a unit not
+    // bound back is still owed later.
     std::map<uint64_t, std::set<std::string>> mTaken;
 };
 
