@@ -65,7 +65,7 @@ bool SysfsDriverControl::DriverInstalled(FireWireAudioDriver driver)
     if (driver != FireWireAudioDriver::FireWireAudio)
         return false;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
-        if (!BoundUnits(mPaths.sysRoot, node).empty())
+        if (!BoundUnits(mPaths.sysRoot, node).empty() || (mTaken.contains(node.guid) && !GivenBack(node)))
             return true;
     }
     return false;
@@ -76,12 +76,16 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
     if (driver != FireWireAudioDriver::FireWireAudio)
         return DriverResult::NotStarted;
     std::vector<FireWireNode> unbound;
+    bool owed = false;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
         const std::set<std::string> bound = BoundUnits(mPaths.sysRoot, node);
-        // A node with nothing bound is left as it is, at the reload too.
+        // A node with nothing bound is left as it is, at the reload too, unless an earlier hand-over
+        // could not give it back what it took: the reload owes it that.
         std::set<std::string>& taken = mTaken[node.guid];
-        if (bound.empty())
+        if (bound.empty()) {
+            owed = owed || !taken.empty();
             continue;
+        }
         const int status = RunHelper(kUnbindVerb, node.guid);
         // Unless pkexec refused, the helper ran, and what it let go of is owed back even when it failed
         // part of the way or a signal ended it (it runs in our process group): sysfs shows what went.
@@ -102,7 +106,7 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
         }
         return ResultOf(status);
     }
-    return unbound.empty() ? DriverResult::NotLoaded : DriverResult::Done;
+    return unbound.empty() && !owed ? DriverResult::NotLoaded : DriverResult::Done;
 }
 
 DriverResult SysfsDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode)

@@ -27,7 +27,8 @@ public:
     // Granted when rights can be asked for at all; pkexec asks at the first hand-over, and polkit
     // keeps the answer for a while, so the user is asked once.
     AdminRights RequestAdminRights() override;
-    // Only the kernel's audio driver exists here: installed while it is bound to a unit of the family.
+    // Only the kernel's audio driver exists here: installed while it is bound to a unit of the family,
+    // or owed one that a hand-over took and could not give back.
     bool DriverInstalled(FireWireAudioDriver driver) override;
     DriverResult UnloadDriver(FireWireAudioDriver driver) override;
     DriverResult LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode) override;

@@ -361,6 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "fw1.0"},
         GiveBackRow{"a helper ended by a signal before it wrote: there is nothing to bind back", false, 0, 0, true,
                     "", true, {"unbind 0042"}, "fw1.0", {"unbind 0042", "bind 0042"}, "fw1.0"},
+        GiveBackRow{"what a failed hand-over let go of and could not take back is given back by the next update",
+                    false, 0, 1, false, "", true, {"unbind 0042", "bind 0042"}, "", {"bind 0042"}, "fw1.0"},
         GiveBackRow{"a node given back and unbound by the user since is left so by the next update", true, -1, 0,
                     true, "fw2.0", false, {"unbind 0042", "unbind 0043", "bind 0042", "bind 0043"}, "fw1.0 fw2.0",
                     {"unbind 0042", "bind 0042"}, "fw1.0"},
