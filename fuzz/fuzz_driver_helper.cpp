@@ -350,6 +350,18 @@ bool KernelSeesEveryWrite(const std::string& root)
     return true;
 }
 
+// Whether a driver holds any unit of the family.
+bool AnyUnitBound(const std::string& root)
+{
+    for (const lb::FireWireNode& node : lb::FamilyNodes(root)) {
+        for (const std::string& unit : node.units) {
+            if (!lb::BoundDriver(root, unit).empty())
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -390,8 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool seen = KernelSeesEveryWrite(root);
     const platform::DriverResult unloaded = control.UnloadDriver(platform::FireWireAudioDriver::FireWireAudio);
     // Done means every unit of the family was let go (each node asked for by its own GUID).
-    if (unloaded == platform::DriverResult::Done && seen &&
-        control.DriverInstalled(platform::FireWireAudioDriver::FireWireAudio))
+    if (unloaded == platform::DriverResult::Done && seen && AnyUnitBound(root))
         __builtin_trap();
     control.LoadDriver(platform::FireWireAudioDriver::FireWireAudio, platform::DriverLoadMode::Plain);
     control.LoadDriver(platform::FireWireAudioDriver::FireWireAudio, platform::DriverLoadMode::StartMatching);

@@ -23,6 +23,8 @@ int SpawnRunner::Run(const std::vector<std::string>& argv)
         if (errno != EINTR)
             return -1;
     }
+    if (WIFSIGNALED(status))
+        return EndedBySignal(WTERMSIG(status));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -3,7 +3,9 @@
 #include "platform/linux/DriverHelper.h"
 #include "platform/linux/FireWireSysfs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 
 #ifndef CORVANE_DRIVER_HELPER_PATH
@@ -19,19 +21,21 @@ constexpr const char* kPkexecPath = "/usr/bin/pkexec";
 constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorised = 127;
 
-bool AnyBound(const std::string& sysRoot, const FireWireNode& node)
-{
-    for (const std::string& unit : node.units) {
-        if (!BoundDriver(sysRoot, unit).empty())
-            return true;
-    }
-    return false;
-}
-
 // A unit's index on its node: "0" for fw1.0.
 std::string UnitIndex(const FireWireNode& node, const std::string& unit)
 {
     return unit.substr(node.name.size() + 1);
+}
+
+// The indices of the node's units that a driver holds.
+std::set<std::string> BoundUnits(const std::string& sysRoot, const FireWireNode& node)
+{
+    std::set<std::string> bound;
+    for (const std::string& unit : node.units) {
+        if (!BoundDriver(sysRoot, unit).empty())
+            bound.insert(UnitIndex(node, unit));
+    }
+    return bound;
 }
 
 } // namespace
@@ -61,7 +65,7 @@ bool SysfsDriverControl::DriverInstalled(FireWireAudioDriver driver)
     if (driver != FireWireAudioDriver::FireWireAudio)
         return false;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
-        if (AnyBound(mPaths.sysRoot, node))
+        if (!BoundUnits(mPaths.sysRoot, node).empty() || (mTaken.contains(node.guid) && !GivenBack(node)))
             return true;
     }
     return false;
@@ -71,32 +75,38 @@ DriverResult SysfsDriverControl::UnloadDriver(FireWireAudioDriver driver)
 {
     if (driver != FireWireAudioDriver::FireWireAudio)
         return DriverResult::NotStarted;
-    std::vector<uint64_t> unbound;
+    std::vector<FireWireNode> unbound;
+    bool owed = false;
     for (const FireWireNode& node : FamilyNodes(mPaths.sysRoot)) {
-        std::set<std::string> bound;
-        for (const std::string& unit : node.units) {
-            if (!BoundDriver(mPaths.sysRoot, unit).empty())
-                bound.insert(UnitIndex(node, unit));
-        }
-        const int status = bound.empty() ? kHelperNoDriver : RunHelper(kUnbindVerb, node.guid);
-        // A node with nothing bound is left as it is, at the reload too.
-        if (status == kHelperNoDriver) {
-            mTaken.try_emplace(node.guid);
+        const std::set<std::string> bound = BoundUnits(mPaths.sysRoot, node);
+        // A node with nothing bound is left as it is, at the reload too, unless an earlier hand-over
+        // could not give it back what it took: the reload owes it that.
+        std::set<std::string>& taken = mTaken[node.guid];
+        if (bound.empty()) {
+            owed = owed || !taken.empty();
             continue;
         }
-        // What the helper let go of is owed back, even after a failure part of the way.
-        if (status == kHelperDone || status == kHelperPartial) {
-            mTaken[node.guid].insert(bound.begin(), bound.end());
-            unbound.push_back(node.guid);
+        const int status = RunHelper(kUnbindVerb, node.guid);
+        // Unless pkexec refused, the helper ran, and what it let go of is owed back even when it failed
+        // part of the way or a signal ended it (it runs in our process group): sysfs shows what went.
+        if (status != kPkexecDismissed && status != kPkexecNotAuthorised) {
+            std::vector<std::string> went;
+            std::ranges::set_difference(bound, BoundUnits(mPaths.sysRoot, node), std::back_inserter(went));
+            taken.insert(went.begin(), went.end());
+            if (!went.empty())
+                unbound.push_back(node);
         }
-        if (status == kHelperDone)
+        if (status == kHelperDone || status == kHelperNoDriver)
             continue;
-        // A half-done hand-over would leave the unit to nobody: bind back what went.
-        for (uint64_t guid : unbound)
-            RunHelper(kBindVerb, guid);
+        // A half-done hand-over would leave the unit to nobody: bind back what went, and owe no more
+        // what came back.
+        for (const FireWireNode& back : unbound) {
+            RunHelper(kBindVerb, back.guid);
+            GivenBack(back);
+        }
         return ResultOf(status);
     }
-    return unbound.empty() ? DriverResult::NotLoaded : DriverResult::Done;
+    return unbound.empty() && !owed ? DriverResult::NotLoaded : DriverResult::Done;
 }
 
 DriverResult SysfsDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode)
@@ -126,15 +136,15 @@ DriverResult SysfsDriverControl::LoadDriver(FireWireAudioDriver driver, DriverLo
 // A unit directory that no driver takes stays unbound after the kernel matched it again, so only
 // what the hand-overs took counts; a unit gone from a node that came back counts as not bound. A node
 // no unload saw (plugged in since) is the driver's when any of its units is bound.
-bool SysfsDriverControl::GivenBack(const FireWireNode& node) const
+bool SysfsDriverControl::GivenBack(const FireWireNode& node)
 {
+    const std::set<std::string> bound = BoundUnits(mPaths.sysRoot, node);
     const auto taken = mTaken.find(node.guid);
     if (taken == mTaken.end())
-        return AnyBound(mPaths.sysRoot, node);
-    for (const std::string& index : taken->second) {
-        if (BoundDriver(mPaths.sysRoot, node.name + "." + index).empty())
-            return false;
-    }
+        return !bound.empty();
+    if (!std::ranges::includes(bound, taken->second))
+        return false;
+    taken->second.clear();
     return true;
 }
 

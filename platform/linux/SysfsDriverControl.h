@@ -27,7 +27,8 @@ public:
     // Granted when rights can be asked for at all; pkexec asks at the first hand-over, and polkit
     // keeps the answer for a while, so the user is asked once.
     AdminRights RequestAdminRights() override;
-    // Only the kernel's audio driver exists here: installed while it is bound to a unit of the family.
+    // Only the kernel's audio driver exists here: installed while it is bound to a unit of the family,
+    // or owed one that a hand-over took and could not give back.
     bool DriverInstalled(FireWireAudioDriver driver) override;
     DriverResult UnloadDriver(FireWireAudioDriver driver) override;
     DriverResult LoadDriver(FireWireAudioDriver driver, DriverLoadMode mode) override;
@@ -35,14 +36,16 @@ public:
 private:
     int RunHelper(const char* verb, uint64_t guid);
     static DriverResult ResultOf(int status);
-    // Whether the node's units that the driver had are bound again (LoadDriver).
-    bool GivenBack(const FireWireNode& node) const;
+    // Whether the node's units that the driver had are bound again. A node found so is owed nothing
+    // more, so a unit the user unbinds since is left to the user.
+    bool GivenBack(const FireWireNode& node);
 
     Paths mPaths;
     CommandRunner& mRunner;
     // The units the hand-overs took from their drivers, by node GUID and unit index: the index names the
     // same unit directory when the node comes back under another name. A node the unload found with no
-    // unit bound has an empty entry. Kept for the process, so a unit not bound back is still owed later.
+    // unit bound, or found given back since, has an empty entry. Kept for the process, so a unit not
+    // bound back is still owed later.
     std::map<uint64_t, std::set<std::string>> mTaken;
 };
 

@@ -9,8 +9,11 @@
 #include "updater/MacDownloader.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 namespace fs = std::filesystem;
 namespace lb = platform::linux_backend;
@@ -36,12 +39,22 @@ public:
         calls.push_back(argv);
         if (refuse)
             return kPkexecDismissed;
+        mWritesBeforeSignal = calls.size() - 1 == signalledCall ? signalAfterWrites : -1;
         std::vector<std::string_view> args(argv.begin() + 2, argv.end());
-        return lb::RunDriverHelper(mBed.SysDir(), args, stderr, *this);
+        const int status = lb::RunDriverHelper(mBed.SysDir(), args, stderr, *this);
+        // pkexec becomes the helper (it execs it: polkit's src/programs/pkexec.c), so the signal that ends
+        // the helper (its default action, signal(7)) ends the process the runner waits for.
+        const bool signalled = std::exchange(mWritesBeforeSignal, -1) == 0;
+        return signalled ? lb::EndedBySignal(SIGINT) : status;
     }
 
     int Write(const std::string& path, std::string_view text) override
     {
+        // Ended by the signal: nothing more reaches the kernel.
+        if (mWritesBeforeSignal == 0)
+            return EINTR;
+        if (mWritesBeforeSignal > 0)
+            --mWritesBeforeSignal;
         // A file the test broke refuses the write before the kernel sees it.
         if (const int error = lb::WriteExistingFile(path, text); error != 0)
             return error;
@@ -95,6 +108,10 @@ public:
     }
 
     bool refuse = false;
+    // The helper run of this call (an index into `calls`) is ended by a signal, which a Ctrl-C in the
+    // updater's terminal sends it too, after this many of its writes went through.
+    size_t signalledCall = SIZE_MAX;
+    int signalAfterWrites = 0;
     Calls calls;
     // The driver that takes a unit when the kernel matches it (driver_match_device); a unit not listed
     // is taken by none.
@@ -102,6 +119,7 @@ public:
 
 private:
     SysfsTestbed& mBed;
+    int mWritesBeforeSignal = -1;
 };
 
 class UpdaterOnLinux : public SimWorld {
@@ -257,6 +275,100 @@ TEST_F(UpdaterOnLinux, AUnitNotGivenBackIsStillOwedAtTheNextUpdate)
     EXPECT_EQ(pkexec.BoundTo("fw1.1"), "snd-second");
     EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
 }
+
+// Two updates in a row over fw1.0 (and fw2.0 on a second node, when asked for), with what goes wrong in
+// the first and what the user does between them; then what was asked for and which units are bound
+// after each. The kernel's driver takes each unit whenever it matches it, but fw1.0 during the first
+// update in the rows where it is not taken back.
+struct GiveBackRow {
+    const char* what;
+    bool secondNode;
+    int signalledCall;       // in the first update, the helper run that a signal ends; -1: none
+    int signalAfterWrites;   // and after how many of its writes
+    bool takenBackInFirst;
+    const char* userUnbinds;   // between the updates; "" for nothing
+    bool firstFails;           // the first hand-over fails, so that update stops
+    std::vector<std::string> firstCalls;   // "unbind 0042": the verb and the GUID's last four digits
+    const char* boundAfterFirst;
+    std::vector<std::string> secondCalls;
+    const char* boundAfterSecond;
+};
+
+void PrintTo(const GiveBackRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class UpdaterOnLinuxGiveBack : public UpdaterOnLinux, public ::testing::WithParamInterface<GiveBackRow> {
+protected:
+    std::vector<std::string> Asked() const
+    {
+        std::vector<std::string> asked;
+        for (const std::vector<std::string>& call : pkexec.calls)
+            asked.push_back(call[2] + " " + call[3].substr(12));
+        return asked;
+    }
+    std::string BoundNow()
+    {
+        std::string bound;
+        for (const char* unit : {"fw1.0", "fw2.0"}) {
+            if (Bound(unit))
+                bound += bound.empty() ? unit : std::string(" ") + unit;
+        }
+        return bound;
+    }
+};
+
+TEST_P(UpdaterOnLinuxGiveBack, TheDriverHasBackWhatTheHandOverLetGoOf)
+{
+    const GiveBackRow& row = GetParam();
+    if (row.secondNode) {
+        bed.AddNode("fw2", platform::sim::MakeUnitGuid(UnitIdentity::kModelFieldXL, 0x0043));
+        bed.AddUnit("fw2.0", "snd-fw-audio");
+        pkexec.matches["fw2.0"] = "snd-fw-audio";
+    }
+    if (!row.takenBackInFirst)
+        pkexec.matches.erase("fw1.0");
+    pkexec.signalledCall = static_cast<size_t>(row.signalledCall);
+    pkexec.signalAfterWrites = row.signalAfterWrites;
+    EXPECT_EQ(downloader.OpenAndAuthorize(), row.firstFails ? kSWDownloadNoRights : kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(Asked(), row.firstCalls);
+    EXPECT_EQ(BoundNow(), row.boundAfterFirst);
+    const std::vector<std::string> failure = {"bool MacDownloader::UnloadFirewireLibrary() : unloading the "
+                                              "FireWire audio driver failed (failed)\n"};
+    EXPECT_EQ(CLog::log.Lines(), row.firstFails ? failure : std::vector<std::string>{});
+
+    pkexec.matches["fw1.0"] = "snd-fw-audio";
+    if (*row.userUnbinds) {
+        ASSERT_EQ(pkexec.Write(bed.SysDir() + "/bus/firewire/drivers/snd-fw-audio/unbind", row.userUnbinds), 0);
+    }
+    pkexec.calls.clear();
+    pkexec.signalledCall = SIZE_MAX;
+    CLog::log.Clear();
+    ASSERT_EQ(downloader.OpenAndAuthorize(), kSWDownloadSuccess);
+    EXPECT_TRUE(downloader.CloseAndDeAuthorize());
+    EXPECT_EQ(Asked(), row.secondCalls);
+    EXPECT_EQ(BoundNow(), row.boundAfterSecond);
+    EXPECT_EQ(CLog::log.Lines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UpdaterOnLinuxGiveBack,
+    ::testing::Values(
+        GiveBackRow{"a helper ended by a signal after its unbind: what it let go of is bound back at once", false,
+                    0, 1, true, "", true, {"unbind 0042", "bind 0042"}, "fw1.0", {"unbind 0042", "bind 0042"},
+                    "fw1.0"},
+        GiveBackRow{"a helper ended by a signal before it wrote: there is nothing to bind back", false, 0, 0, true,
+                    "", true, {"unbind 0042"}, "fw1.0", {"unbind 0042", "bind 0042"}, "fw1.0"},
+        GiveBackRow{"what a failed hand-over let go of and could not take back is given back by the next update",
+                    false, 0, 1, false, "", true, {"unbind 0042", "bind 0042"}, "", {"bind 0042"}, "fw1.0"},
+        GiveBackRow{"a node given back and unbound by the user since is left so by the next update", true, -1, 0,
+                    true, "fw2.0", false, {"unbind 0042", "unbind 0043", "bind 0042", "bind 0043"}, "fw1.0 fw2.0",
+                    {"unbind 0042", "bind 0042"}, "fw1.0"},
+        GiveBackRow{"a node bound back after a failed hand-over and unbound by the user since is left so", true, 1,
+                    0, true, "fw1.0", true, {"unbind 0042", "unbind 0043", "bind 0042"}, "fw1.0 fw2.0",
+                    {"unbind 0043", "bind 0043"}, "fw2.0"}));
 
 TEST_F(UpdaterOnLinux, ANodePluggedInDuringTheUpdateIsTheDriversWhenAnyOfItsUnitsIsBound)
 {
