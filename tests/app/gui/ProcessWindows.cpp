@@ -38,7 +38,12 @@ std::string Property(Display* display, Window window, Atom property, Atom type)
 
 // Without a window manager the toolkit's top-level windows are the root's own children, and they carry
 // the process id and the UTF-8 title as the window manager hints say (_NET_WM_PID, _NET_WM_NAME).
-std::optional<std::string> Shows(Display* display, pid_t pid, const std::function<bool(const std::string&)>& matches)
+struct Shown {
+    Window window;
+    std::string title;
+};
+
+std::optional<Shown> Shows(Display* display, pid_t pid, const std::function<bool(const std::string&)>& matches)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
@@ -49,7 +54,7 @@ std::optional<std::string> Shows(Display* display, pid_t pid, const std::functio
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return std::nullopt;
-    std::optional<std::string> found;
+    std::optional<Shown> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -58,7 +63,7 @@ std::optional<std::string> Shows(Display* display, pid_t pid, const std::functio
         if (owner.size() < sizeof(long) || *reinterpret_cast<const long*>(owner.data()) != pid)
             continue;
         if (std::string title = Property(display, children[i], nameAtom, utf8); matches(title))
-            found = std::move(title);
+            found = Shown{children[i], std::move(title)};
     }
     if (children)
         XFree(children);
@@ -83,7 +88,7 @@ std::optional<std::string> WaitForProcessWindowTitle(pid_t pid, const std::funct
     // Every window mapped or renamed below the root wakes the wait, so it looks again only then.
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask | PropertyChangeMask);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    std::optional<std::string> found;
+    std::optional<Shown> found;
     for (;;) {
         while (XPending(display) > 0) {
             XEvent event;
@@ -99,7 +104,29 @@ std::optional<std::string> WaitForProcessWindowTitle(pid_t pid, const std::funct
         ::poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), kRecheckMs)));
     }
     XCloseDisplay(display);
-    return found;
+    if (!found)
+        return std::nullopt;
+    return std::move(found->title);
+}
+
+std::optional<ScreenRect> ProcessWindowRect(pid_t pid, const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    std::optional<ScreenRect> rect;
+    if (const std::optional<Shown> shown =
+            Shows(display, pid, [&](const std::string& name) { return name == title; })) {
+        XWindowAttributes attributes;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        if (XGetWindowAttributes(display, shown->window, &attributes) &&
+            XTranslateCoordinates(display, shown->window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            rect = ScreenRect{x, y, attributes.width, attributes.height};
+    }
+    XCloseDisplay(display);
+    return rect;
 }
 
 } // namespace gui_test

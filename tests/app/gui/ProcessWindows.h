@@ -15,4 +15,14 @@ bool WaitForProcessWindow(pid_t pid, const std::string& title, int limitMs);
 std::optional<std::string> WaitForProcessWindowTitle(pid_t pid, const std::function<bool(const std::string&)>& matches,
                                                      int limitMs);
 
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Where process `pid`'s mapped top-level window titled `title` lies on the screen, now; nothing when it
+// shows none or there is no display.
+std::optional<ScreenRect> ProcessWindowRect(pid_t pid, const std::string& title);
+
 } // namespace gui_test

@@ -1,178 +1,197 @@
-// The panel started by root with another user's HOME (su without -, sudo keeping HOME, to reach a unit's
-// device): a folder of root's among that user's would keep their own later starts from their settings, so
-// none is made; what root saves in the user's folders that are there already stays theirs to read and
-// replace. The real program, run as root, quit as Quit does.
-#include "GuiTestSupport.h"
-#include "ProcessWindows.h"
+// The panel started by root: with a user's environment (sudo -E, to reach a unit's device), nothing in
+// the user's folders is read, written or made, and root keeps its own settings in its own home; with
+// root's HOME (su without -, or root's own login) root's settings stay in root's folders as they always
+// were. The real program as root or as the user, on the display, quit as Quit does.
+#include "RootStarts.h"
 
-#include "app/AppTexts.h"
-#include "tests/support/ChildProgram.h"
-#include "tests/support/FolderSnapshot.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/UserIds.h"
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace root_start;
+using testing::IsEmpty;
 
-// A child under the sanitizers starts the toolkit slowly.
-constexpr int kStartLimitMs = 60000;
-constexpr int kQuitLimitMs = 20000;
-constexpr uid_t kUser = kNobodyId;
-
-// Runs `step` in a process of its own as `uid`, with no rights of root's left; true when it returned true.
-bool AsUser(uid_t uid, const std::function<bool()>& step)
+// A file's identity and modification time: a save, which renames a new file into place, changes it.
+std::string Version(const std::string& path)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(BecomeUser(uid) && step() ? 0 : 1);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "missing";
+    return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+off_t Size(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+// The defaults files in the folder that a panel could not read and so set aside as damaged.
+std::vector<std::string> SetAsideAsDamaged(const std::string& folder)
+{
+    std::vector<std::string> aside;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".damaged-") != std::string::npos)
+            aside.push_back(name);
     }
-    int status = -1;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return aside;
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+// What the user had before root's start.
+enum class Before {
+    kNothing,            // an account whose panel never ran
+    kConfigFolderOnly,   // their ~/.config alone, none of the program's folders
+    kPanelRan,           // their panel ran once, and file logging is on in its preferences
+};
 
-// A folder of the user's, as their own start would have made it.
-void UsersFolder(const std::string& path, mode_t mode)
-{
-    ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
-    ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
-
-// Every folder below `root`, itself included, with its mode, owner and group.
-std::map<std::string, std::string> Folders(const std::string& root)
-{
-    std::map<std::string, std::string> folders;
-    auto note = [&](const fs::path& path) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            folders[path.string()] = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + ":" +
-                                     std::to_string(info.st_gid);
-    };
-    note(root);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        note(entry.path());
-    return folders;
-}
+struct UsersEnvironmentRow {
+    const char* name;
+    mode_t umask;       // the user's: their home and each start of their panel
+    mode_t filesMode;   // the mode of the files their panel makes with it
+    Before before;
+    bool usersPanelMeanwhile;   // the user starts their own panel while root's runs, and quits it first
+};
 
 } // namespace
 
-TEST(RootStart, WithAnotherUsersHomeMakesNoFolderOfTheirsAndWhatItSavesStaysTheirs)
+TEST(RootStart, WithTheUsersEnvironmentLeavesEachFileOfTheirsAsItWasAndKeepsItsOwnInRootsHome)
 {
-    if (!gui_test::HasDisplay())
-        GTEST_SKIP() << "no display";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can start as root";
+    if (const std::string why = CannotStartAsRoot(); !why.empty())
+        GTEST_SKIP() << why;
+    const UsersEnvironmentRow rows[] = {
+        {"the user's panel made its files, open to all", 022, 0644, Before::kPanelRan, false},
+        {"the user's panel made its files, the user's alone", 077, 0600, Before::kPanelRan, false},
+        {"the user's panel never ran", 022, 0644, Before::kNothing, false},
+        {"the user's ~/.config alone, the user's only", 077, 0600, Before::kConfigFolderOnly, false},
+        {"the user starts their panel while root's runs", 022, 0644, Before::kPanelRan, true},
+    };
+    for (const UsersEnvironmentRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const mode_t folderMode = 0777 & ~row.umask;
+        Machine machine(folderMode);
+        const Session sudoKeepingTheEnvironment(machine.Home(), kUserName, machine.Runtime());
+        const std::string config = machine.Home(kConfigFolder);
+        const std::string defaults = config + "/" + DefaultsFile();
+        const std::string log = machine.Home(kStateFolder) + "/" + kLogFile;
+        if (row.before == Before::kPanelRan) {
+            {
+                ScopedUmask mask(row.umask);
+                ASSERT_TRUE(RunsAndQuits(machine, AsUser(kPanel), "user-first"));
+            }
+            // Set by hand, as the preference is: the file keeps its owner and mode.
+            const std::string preferences = config + "/" + kPreferencesFile;
+            ASSERT_TRUE(fs::is_regular_file(preferences));
+            WriteAll(preferences, kFileLogging);
+            for (const std::string& file : {defaults, preferences})
+                EXPECT_EQ(ModeOf(file), row.filesMode) << file;
+        } else if (row.before == Before::kConfigFolderOnly) {
+            MakeUsersFolder(machine.Home(".config"), folderMode);
+        }
+        auto home = Listing(machine.Home());
+        auto runtime = Listing(machine.Runtime());
+
+        const std::string rootErr = machine.File("root.err");
+        {
+            ChildProgram root(AsRoot(machine.RootHome(), kPanel), machine.File("root.out"), rootErr);
+            ASSERT_TRUE(ShowsAWindow(root, rootErr));
+            if (row.usersPanelMeanwhile) {
+                // Root's panel keeps out no panel of the user's; what the user's leaves is what they find next.
+                ScopedUmask mask(row.umask);
+                ASSERT_TRUE(RunsAndQuits(machine, AsUser(kPanel), "user-meanwhile"));
+                EXPECT_THAT(FailureLines(ReadAll(machine.File("user-meanwhile.err"))), IsEmpty());
+                home = Listing(machine.Home());
+                runtime = Listing(machine.Runtime());
+            }
+            ASSERT_TRUE(QuitsCleanly(root, rootErr));
+        }
+
+        EXPECT_EQ(Listing(machine.Home()), home) << "root's run changed the user's home";
+        EXPECT_EQ(Listing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
+        EXPECT_THAT(NotOwnedBy(machine.Home(), kUser), IsEmpty());
+        EXPECT_THAT(NotOwnedBy(machine.Runtime(), kUser), IsEmpty());
+        // Each folder passed over is said once, as the user's.
+        const std::string err = ReadAll(rootErr);
+        for (const std::string& line : PanelPassesOverTheUsersFolders(machine))
+            EXPECT_EQ(Count(err, line), 1u) << "said, once:\n" << line << "in:\n" << err;
+        EXPECT_EQ(Count(err, "is not root's alone"), 3u) << err;
+        // Root's own settings are kept in root's home.
+        EXPECT_TRUE(IsRegularFileOf(0, machine.RootHome(kConfigFolder) + "/" + DefaultsFile()));
+
+        // The user's next panel reads their settings (its debug log goes to its file, as their preferences
+        // say) and its quit saves them, with nothing in the way.
+        const std::string defaultsBefore = Version(defaults);
+        const off_t logBefore = Size(log);
+        {
+            ScopedUmask mask(row.umask);
+            ASSERT_TRUE(RunsAndQuits(machine, AsUser(kPanel), "user-next"));
+        }
+        EXPECT_THAT(FailureLines(ReadAll(machine.File("user-next.err"))), IsEmpty());
+        EXPECT_TRUE(IsRegularFileOf(kUser, defaults));
+        EXPECT_EQ(ModeOf(defaults), row.filesMode);
+        EXPECT_NE(Version(defaults), defaultsBefore) << "the user's quit did not save their defaults file";
+        EXPECT_THAT(SetAsideAsDamaged(config), IsEmpty());
+        if (row.before == Before::kPanelRan) {
+            EXPECT_TRUE(IsRegularFileOf(kUser, log));
+            EXPECT_GT(Size(log), logBefore) << "the user's panel did not log to the file their preferences name";
+            EXPECT_THAT(FailureLines(ReadAll(log)), IsEmpty());
+        }
+        EXPECT_THAT(NotOwnedBy(machine.Home(), kUser), IsEmpty());
+    }
+}
+
+TEST(RootStartWithRootsHome, KeepsRootsSettingsInRootsFoldersAndPassesOverOnlyTheUsersRuntimeFolder)
+{
+    if (const std::string why = CannotStartAsRoot(); !why.empty())
+        GTEST_SKIP() << why;
     const struct {
         const char* name;
-        // The user's folders there before root's start, below their home.
-        std::vector<std::pair<const char*, mode_t>> folders;
-        bool settingsSaved;   // the configuration folder is there: the unit's defaults file is saved in it
-    } cases[] = {
-        {"an account with no folder yet", {}, false},
-        {"the user's ~/.config, without the program's folder", {{".config", 0700}}, false},
-        {"the program's folders there, open to all",
-         {{".config", 0755},
-          {".config/corvane-control-deck", 0755},
-          {".local", 0755},
-          {".local/state", 0755},
-          {".local/state/corvane-control-deck", 0755}},
-         true},
-        {"the program's folders there, the user's alone",
-         {{".config", 0700}, {".config/corvane-control-deck", 0700}}, true},
+        bool usersRuntime;   // XDG_RUNTIME_DIR is the user's, as su without - leaves it; else root's own
+    } rows[] = {
+        {"su without -", true},
+        {"root's own login", false},
     };
-    const std::string said = "is another user's (uid 65534), and run as root this program makes no folder in it, so "
-                             "nothing is kept below it";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-        const std::string home = dir.File("home");
-        const std::string run = dir.File("run");
-        UsersFolder(home, 0755);
-        UsersFolder(run, 0700);
-        for (const auto& [folder, mode] : c.folders)
-            UsersFolder(home + "/" + folder, mode);
-        ScopedEnv homeVariable("HOME", home.c_str());
-        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
-        ScopedEnv state("XDG_STATE_HOME", nullptr);
-        ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
-        ScopedEnv sim("CORVANE_SIM", nullptr);
-        const auto runBefore = FolderSnapshot(run);
-        const auto homeFolders = Folders(home);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Machine machine;
+        const Session session("/root", "root", row.usersRuntime ? machine.Runtime() : machine.RootRuntime());
+        const auto runtime = Listing(machine.Runtime());
 
-        ChildProgram panel({ProgramBesideTest("corvane-control-deck"), "--simulate"}, dir.File("out"), dir.File("err"));
-        ASSERT_TRUE(panel.Started());
-        ASSERT_TRUE(gui_test::WaitForProcessWindow(panel.Pid(), std::string(), kStartLimitMs))
-            << ReadAll(dir.File("err"));
-        ASSERT_TRUE(panel.Signal(SIGTERM));
-        int status = -1;
-        ASSERT_TRUE(panel.WaitForEnd(kQuitLimitMs, &status));
-        const std::string err = ReadAll(dir.File("err"));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+        ASSERT_TRUE(RunsAndQuits(machine, AsRoot(machine.RootHome(), kPanel), "root"));
 
-        // The folders of ours that root would have made, or their parents, are the user's own or not there.
-        for (const char* ours : {"/.config", "/.config/corvane-control-deck", "/.local", "/.local/state",
-                                 "/.local/state/corvane-control-deck"}) {
-            struct stat info {};
-            if (::lstat((home + ours).c_str(), &info) == 0) {
-                EXPECT_EQ(info.st_uid, kUser) << ours << " was made by root";
-            }
-        }
-        EXPECT_EQ(FolderSnapshot(run), runBefore) << "root made its folder in the user's runtime folder";
-        EXPECT_EQ(Folders(home), homeFolders) << "a folder of the user's was made, or its mode or owner changed";
-        // Whichever folder was refused first (the runtime folder's own is, every time), it is said once.
-        EXPECT_EQ(Count(err, said), 1u) << err;
-
-        if (c.settingsSaved) {
-            const std::string folder = home + "/.config/corvane-control-deck";
-            std::vector<std::string> files;
-            for (const auto& entry : fs::directory_iterator(folder))
-                files.push_back(entry.path().string());
-            const std::string prefix = std::string(AppTexts::kMakerDomain) + "." + AppTexts::kDefaultsBaseName;
-            EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const std::string& f) {
-                return fs::path(f).filename().string().starts_with(prefix);
-            })) << "the unit's defaults file was not saved in the user's folder";
-            // Each file root left there the user can read, and replace as a save of theirs does.
-            for (const std::string& file : files) {
-                SCOPED_TRACE(file);
-                EXPECT_TRUE(AsUser(kUser, [&] {
-                    const int fd = ::open(file.c_str(), O_RDONLY);
-                    if (fd < 0)
-                        return false;
-                    ::close(fd);
-                    const std::string next = file + ".next";
-                    const int made = ::open(next.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-                    if (made < 0)
-                        return false;
-                    ::close(made);
-                    return ::rename(next.c_str(), file.c_str()) == 0;
-                }));
-            }
+        EXPECT_TRUE(IsRegularFileOf(0, machine.RootHome(kConfigFolder) + "/" + DefaultsFile()));
+        EXPECT_TRUE(IsRegularFileOf(0, machine.RootHome(kStateFolder) + "/" + kUnitFolder + "/" + kUnitSettingsFile));
+        EXPECT_EQ(Listing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
+        const std::string err = ReadAll(machine.File("root.err"));
+        if (row.usersRuntime) {
+            const std::string line = PassedOver(kPanel, machine.Runtime() + "/corvane-control-deck", machine.Runtime(),
+                                                kRuntimePassedOver);
+            EXPECT_EQ(Count(err, line), 1u) << "said, once:\n" << line << "in:\n" << err;
+            EXPECT_EQ(Count(err, "is not root's alone"), 1u) << err;
+        } else {
+            EXPECT_EQ(Count(err, "is not root's alone"), 0u) << err;
+            // The panel's folder in root's own runtime folder, which no one else may enter.
+            struct stat folder {};
+            ASSERT_EQ(::lstat((machine.RootRuntime() + "/corvane-control-deck").c_str(), &folder), 0);
+            EXPECT_TRUE(S_ISDIR(folder.st_mode));
+            EXPECT_EQ(folder.st_uid, 0u);
+            EXPECT_EQ(folder.st_mode & 07777, 0700u);
         }
     }
 }
