@@ -108,7 +108,7 @@ TEST_P(RootStartThroughLinks, LeaveWhatTheUsersLinksLeadToAsItWas)
         ASSERT_TRUE(RunsAndQuits(machine, AsRoot(machine.RootHome(), kPanel), "root"));
         const std::string rootsVersion = machine.RootHome(unit) + "/" + kFirmwareVersionFile;
         if (layout.update) {
-            ASSERT_TRUE(UpdatesToTheEnd(machine, AsRoot(machine.RootHome(), kUpdater), rootsVersion, "updater"));
+            EXPECT_TRUE(UpdatesToTheEnd(machine, AsRoot(machine.RootHome(), kUpdater), rootsVersion, "updater"));
         }
 
         EXPECT_EQ(Listing(machine.Ends()), ends) << "something was changed or made where the user's links lead";

@@ -110,7 +110,8 @@ testing::AssertionResult QuitsCleanly(ChildProgram& program, const std::string& 
 testing::AssertionResult RunsAndQuits(const Machine& machine, const std::vector<std::string>& argv,
                                       const std::string& name);
 // The updater on the simulated unit: Update clicked as a user would until the download has written
-// `versionFile`, then the restart question that ends a download that went well, then SIGTERM.
+// `versionFile` (or a few times), then the restart question that ends a download that went well, then
+// SIGTERM.
 testing::AssertionResult UpdatesToTheEnd(const Machine& machine, const std::vector<std::string>& argv,
                                          const std::string& versionFile, const std::string& name);
 
