@@ -661,6 +661,8 @@ TEST_F(QuitOnSignal, WhileTheRestartQuestionIsUpDismissesItAndEnds)
 
 TEST_F(QuitOnSignal, WhileTheWorkerClosesAfterAFailedDownloadEndsOnceTheCloseIsDone)
 {
+    // The save panel opens in the state folder, made for it: a scratch one, never the tester's own.
+    ScopedEnv stateHome("XDG_STATE_HOME", scratch.File("state").c_str());
     unit->SetHaltFails(true);
     // The first close wait once the download has begun: the worker's, after its finished message.
     clock.HoldAt([this](uint64_t ms) { return ms == 1000 && UnitSawReset(); });
