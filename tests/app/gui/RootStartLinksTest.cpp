@@ -101,9 +101,9 @@ TEST_P(RootStartThroughLinks, LeaveWhatTheUsersLinksLeadToAsItWas)
         // Root's own preferences log to the file too: the log must go to root's state folder.
         MakeRootsFolders(machine.RootHome(config));
         WriteAll(machine.RootHome(config) + "/" + kPreferencesFile, kFileLogging);
-        const auto ends = Listing(machine.Ends());
-        const auto home = Listing(machine.Home());
-        const auto runtime = Listing(machine.Runtime());
+        const auto ends = FolderListing(machine.Ends());
+        const auto home = FolderListing(machine.Home());
+        const auto runtime = FolderListing(machine.Runtime());
 
         ASSERT_TRUE(RunsAndQuits(machine, AsRoot(machine.RootHome(), kPanel), "root"));
         const std::string rootsVersion = machine.RootHome(unit) + "/" + kFirmwareVersionFile;
@@ -111,9 +111,9 @@ TEST_P(RootStartThroughLinks, LeaveWhatTheUsersLinksLeadToAsItWas)
             EXPECT_TRUE(UpdatesToTheEnd(machine, AsRoot(machine.RootHome(), kUpdater), rootsVersion, "updater"));
         }
 
-        EXPECT_EQ(Listing(machine.Ends()), ends) << "something was changed or made where the user's links lead";
-        EXPECT_EQ(Listing(machine.Home()), home) << "root's run changed the user's home";
-        EXPECT_EQ(Listing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
+        EXPECT_EQ(FolderListing(machine.Ends()), ends) << "something was changed or made where the user's links lead";
+        EXPECT_EQ(FolderListing(machine.Home()), home) << "root's run changed the user's home";
+        EXPECT_EQ(FolderListing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
         const std::string err = ReadAll(machine.File("root.err"));
         for (const std::string& line : PanelPassesOverTheUsersFolders(machine))
             EXPECT_EQ(Count(err, line), 1u) << "said, once:\n" << line << "in:\n" << err;

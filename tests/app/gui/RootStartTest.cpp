@@ -104,8 +104,8 @@ TEST(RootStart, WithTheUsersEnvironmentLeavesEachFileOfTheirsAsItWasAndKeepsItsO
         } else if (row.before == Before::kConfigFolderOnly) {
             MakeUsersFolder(machine.Home(".config"), folderMode);
         }
-        auto home = Listing(machine.Home());
-        auto runtime = Listing(machine.Runtime());
+        auto home = FolderListing(machine.Home());
+        auto runtime = FolderListing(machine.Runtime());
 
         const std::string rootErr = machine.File("root.err");
         {
@@ -116,14 +116,14 @@ TEST(RootStart, WithTheUsersEnvironmentLeavesEachFileOfTheirsAsItWasAndKeepsItsO
                 ScopedUmask mask(row.umask);
                 ASSERT_TRUE(RunsAndQuits(machine, AsUser(kPanel), "user-meanwhile"));
                 EXPECT_THAT(FailureLines(ReadAll(machine.File("user-meanwhile.err"))), IsEmpty());
-                home = Listing(machine.Home());
-                runtime = Listing(machine.Runtime());
+                home = FolderListing(machine.Home());
+                runtime = FolderListing(machine.Runtime());
             }
             ASSERT_TRUE(QuitsCleanly(root, rootErr));
         }
 
-        EXPECT_EQ(Listing(machine.Home()), home) << "root's run changed the user's home";
-        EXPECT_EQ(Listing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
+        EXPECT_EQ(FolderListing(machine.Home()), home) << "root's run changed the user's home";
+        EXPECT_EQ(FolderListing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
         EXPECT_THAT(NotOwnedBy(machine.Home(), kUser), IsEmpty());
         EXPECT_THAT(NotOwnedBy(machine.Runtime(), kUser), IsEmpty());
         // Each folder passed over is said once, as the user's.
@@ -171,13 +171,13 @@ TEST(RootStartWithRootsHome, KeepsRootsSettingsInRootsFoldersAndPassesOverOnlyTh
         SCOPED_TRACE(row.name);
         Machine machine;
         const Session session("/root", "root", row.usersRuntime ? machine.Runtime() : machine.RootRuntime());
-        const auto runtime = Listing(machine.Runtime());
+        const auto runtime = FolderListing(machine.Runtime());
 
         ASSERT_TRUE(RunsAndQuits(machine, AsRoot(machine.RootHome(), kPanel), "root"));
 
         EXPECT_TRUE(IsRegularFileOf(0, machine.RootHome(kConfigFolder) + "/" + DefaultsFile()));
         EXPECT_TRUE(IsRegularFileOf(0, machine.RootHome(kStateFolder) + "/" + kUnitFolder + "/" + kUnitSettingsFile));
-        EXPECT_EQ(Listing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
+        EXPECT_EQ(FolderListing(machine.Runtime()), runtime) << "root's run changed the user's runtime folder";
         const std::string err = ReadAll(machine.File("root.err"));
         if (row.usersRuntime) {
             const std::string line = PassedOver(kPanel, machine.Runtime() + "/corvane-control-deck", machine.Runtime(),

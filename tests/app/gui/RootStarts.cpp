@@ -216,33 +216,6 @@ testing::AssertionResult IsRegularFileOf(uid_t owner, const std::string& path)
     return testing::AssertionSuccess();
 }
 
-std::map<std::string, std::string> Listing(const std::string& folder)
-{
-    std::map<std::string, std::string> entries;
-    auto note = [&entries](const fs::path& path, const std::string& name) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            return;
-        char what[160];
-        std::snprintf(what, sizeof what, "mode %06o owner %u:%u size %lld modified %lld.%09ld",
-                      static_cast<unsigned>(info.st_mode), static_cast<unsigned>(info.st_uid),
-                      static_cast<unsigned>(info.st_gid), static_cast<long long>(info.st_size),
-                      static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
-        std::string entry = what;
-        std::error_code ec;
-        if (S_ISLNK(info.st_mode))
-            entry += " leading to " + fs::read_symlink(path, ec).string();
-        else if (S_ISREG(info.st_mode))
-            entry += " holding " + ReadAll(path.string());
-        entries[name] = entry;
-    };
-    note(folder, ".");
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        note(it->path(), it->path().lexically_relative(folder).string());
-    return entries;
-}
-
 std::vector<std::string> NotOwnedBy(const std::string& folder, uid_t uid)
 {
     std::vector<std::string> others;
@@ -252,9 +225,7 @@ std::vector<std::string> NotOwnedBy(const std::string& folder, uid_t uid)
             others.push_back(path.string() + " is uid " + std::to_string(info.st_uid) + "'s");
     };
     check(folder);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        check(it->path());
+    ForEachEntryBelow(folder, [&check](const fs::path& path, const std::string&) { check(path); });
     return others;
 }
 

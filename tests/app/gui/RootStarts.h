@@ -4,6 +4,7 @@
 // HOME the programs fall back on the password database's home: the machine's own /root is never touched.
 #pragma once
 #include "tests/support/ChildProgram.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserIds.h"
 
@@ -118,9 +119,6 @@ testing::AssertionResult UpdatesToTheEnd(const Machine& machine, const std::vect
 // A regular file of `owner`'s, not a link, is at `path`.
 testing::AssertionResult IsRegularFileOf(uid_t owner, const std::string& path);
 
-// Each entry in `folder`, itself as ".", with all that a change to it would show: its kind, mode, owner,
-// size and modification time, and a link's text or a file's bytes. Links are not followed.
-std::map<std::string, std::string> Listing(const std::string& folder);
 // The entries in `folder`, itself included, that are not `uid`'s.
 std::vector<std::string> NotOwnedBy(const std::string& folder, uid_t uid);
 size_t Count(const std::string& text, const std::string& part);
