@@ -126,65 +126,71 @@ bool IsRootsAlone(const std::string& path, uid_t* owner, std::string* where)
     return true;
 }
 
-// Where to keep the files of `kind`, from the places that name it in order. Run as root, one that is not
-// root's alone is passed over, as if what named it were unset, and why is said once for each kind.
-std::string Choose(Kind kind, const std::vector<std::string>& places)
-{
-    if (places.empty() || ::geteuid() != 0)
-        return places.empty() ? std::string() : places.front();
-    std::string chosen;
-    std::string refused;
+// The first place that run as root was passed over, and what on the way to it is another's.
+struct PassedOver {
+    std::string place;
     uid_t owner = 0;
     std::string where;
-    for (const std::string& place : places) {
-        uid_t placeOwner = 0;
-        std::string placeWhere;
-        if (IsRootsAlone(place, &placeOwner, &placeWhere)) {
-            chosen = place;
-            break;
-        }
-        if (refused.empty()) {
-            refused = place;
-            owner = placeOwner;
-            where = placeWhere;
-        }
-    }
-    if (!refused.empty()) {
-        static std::once_flag said[3];
-        std::call_once(said[static_cast<int>(kind)], [&] {
-            const std::string whose = owner == static_cast<uid_t>(-1)
-                                          ? "\"" + where + "\" on the way to it could not be judged"
-                                          : "\"" + where + "\" on the way to it is uid " + std::to_string(owner) + "'s";
-            const std::string instead = chosen.empty() ? std::string() : "; it uses \"" + chosen + "\" instead";
-            std::fprintf(stderr,
-                         "%s: \"%s\" is not root's alone (%s), and run as root this program uses nothing in it: "
-                         "%s%s\n",
-                         program_invocation_short_name, refused.c_str(), whose.c_str(), Kept(kind), instead.c_str());
-        });
-    }
-    return chosen;
+};
+
+// Run as root, `place` is passed over when it is not root's alone, as if what named it were unset; the
+// first place passed over is kept in `first`.
+bool Usable(const std::string& place, PassedOver* first)
+{
+    if (::geteuid() != 0)
+        return true;
+    uid_t owner = 0;
+    std::string where;
+    if (IsRootsAlone(place, &owner, &where))
+        return true;
+    if (first->place.empty())
+        *first = {place, owner, where};
+    return false;
+}
+
+// Said once for each kind: which folder was passed over, whose it is, and what is used instead.
+void SayPassedOver(Kind kind, const PassedOver& first, const std::string& chosen)
+{
+    if (first.place.empty())
+        return;
+    static std::once_flag said[3];
+    std::call_once(said[static_cast<int>(kind)], [&] {
+        const std::string whose =
+            first.owner == static_cast<uid_t>(-1)
+                ? "\"" + first.where + "\" on the way to it could not be judged"
+                : "\"" + first.where + "\" on the way to it is uid " + std::to_string(first.owner) + "'s";
+        const std::string instead = chosen.empty() ? std::string() : "; it uses \"" + chosen + "\" instead";
+        std::fprintf(stderr,
+                     "%s: \"%s\" is not root's alone (%s), and run as root this program uses nothing in it: %s%s\n",
+                     program_invocation_short_name, first.place.c_str(), whose.c_str(), Kept(kind), instead.c_str());
+    });
 }
 
 std::string XdgDir(Kind kind, const char* variable, const char* belowHome)
 {
-    // XDG says relative values are invalid and must be ignored; HOME then, and the password database last.
-    // Never a shared folder such as /tmp in their place: another user could make it first.
-    std::vector<std::string> places;
-    const bool root = ::geteuid() == 0;
+    // XDG says relative values are invalid and must be ignored; HOME then, and the password database last,
+    // asked only when neither will do. Never a shared folder such as /tmp in their place: another user could
+    // make it first.
+    PassedOver first;
+    std::string chosen;
+    auto take = [&](const std::string& place) {
+        if (Usable(place, &first))
+            chosen = place;
+        return !chosen.empty();
+    };
+    const std::string below = std::string("/") + belowHome + "/" + kAppFolder;
     const char* value = std::getenv(variable);
-    if (IsAbsolute(value))
-        places.push_back(std::string(value) + "/" + kAppFolder);
     const char* home = std::getenv("HOME");
-    if ((places.empty() || root) && IsAbsolute(home))
-        places.push_back(std::string(home) + "/" + belowHome + "/" + kAppFolder);
-    if (places.empty() || root) {
+    if (!(IsAbsolute(value) && take(value + std::string("/") + kAppFolder)) &&
+        !(IsAbsolute(home) && take(home + below))) {
         const std::string passwd = g_HomeLookup.load()();
         if (!passwd.empty())
-            places.push_back(passwd + "/" + belowHome + "/" + kAppFolder);
+            take(passwd + below);
+        else if (first.place.empty())
+            SayNoHome();
     }
-    if (places.empty())
-        SayNoHome();
-    return Choose(kind, places);
+    SayPassedOver(kind, first, chosen);
+    return chosen;
 }
 
 } // namespace
@@ -225,7 +231,14 @@ std::string RuntimeDir()
 {
     // XDG: a relative value is invalid and must be ignored; there is no default.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return IsAbsolute(runtime) ? Choose(Kind::Runtime, {std::string(runtime) + "/" + kAppFolder}) : std::string();
+    if (!IsAbsolute(runtime))
+        return std::string();
+    const std::string place = std::string(runtime) + "/" + kAppFolder;
+    PassedOver first;
+    if (Usable(place, &first))
+        return place;
+    SayPassedOver(Kind::Runtime, first, std::string());
+    return std::string();
 }
 
 std::string ConfigPath(const std::string& name)
